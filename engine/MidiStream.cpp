@@ -1,0 +1,177 @@
+// MidiStream: opening, the read and write windows, flushing and closing.
+#include "MidiStream.h"
+
+#include <climits>
+#include <new>
+
+namespace {
+const char kWriteError[] = "write error (maybe disk full)";
+
+// Sizes beyond 2 GiB are outside the 32-bit design; clamp instead of overflowing.
+int MeasureFile(FILE* file)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return 0;
+    long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    if (size < 0)
+        return 0;
+    return size > INT_MAX ? INT_MAX : static_cast<int>(size);
+}
+}  // namespace
+
+MidiStream::MidiStream(const char* path, FILE* file, int mode)
+{
+    MidiStream::Open(path, file, mode);
+}
+
+MidiStream::~MidiStream()
+{
+    MidiStream::Close();
+}
+
+bool MidiStream::Open(const char* path, FILE* file, int mode)
+{
+    ownsBuffer = true;
+    this->path = path;
+    buffer = nullptr;
+    bufferSize = 0;
+    windowLength = 0;
+    windowOffset = 0;
+    writeMode = mode == WriteFile;
+    writeFailed = false;
+
+    if (file) {
+        this->file = file;
+        ownsFile = false;
+    } else {
+        ownsFile = true;
+        this->file = path ? std::fopen(path, writeMode ? "wb" : "rb") : nullptr;
+    }
+
+    fileSize = this->file && !writeMode ? MeasureFile(this->file) : 0;
+
+    if (fileSize > 0 && mode == WholeFile) {
+        unsigned size = static_cast<unsigned>(fileSize);
+        UseBuffer(new (std::nothrow) unsigned char[size], size, true);
+        if (buffer && !Window(0, size)) {
+            // A short read: fall back to the window rather than keep a buffer that lies.
+            delete[] buffer;
+            buffer = nullptr;
+        }
+    }
+    if (this->file && !buffer)
+        UseBuffer(new (std::nothrow) unsigned char[kWindowSize], kWindowSize, true);
+    if (!buffer)
+        UseBuffer(inlineBuffer, kInlineSize, false);
+    return this->file != nullptr;
+}
+
+void MidiStream::UseBuffer(unsigned char* bytes, unsigned size, bool owned)
+{
+    buffer = bytes;
+    bufferSize = bytes ? size : 0;
+    ownsBuffer = owned;
+}
+
+void MidiStream::Close()
+{
+    Flush();
+    if (file && ownsFile) {
+        if (std::fclose(file) != 0 && writeMode) {
+            writeFailed = true;
+            Error(kWriteError);
+        }
+        file = nullptr;
+    }
+    if (ownsBuffer)
+        delete[] buffer;
+    buffer = nullptr;
+    bufferSize = 0;
+    windowLength = 0;
+    windowOffset = 0;
+}
+
+void MidiStream::Error(const char* message)
+{
+    std::fprintf(stderr, "error: %s\n", message);
+}
+
+void MidiStream::Warning(const char* message)
+{
+    std::fprintf(stderr, "warning: %s\n", message);
+}
+
+unsigned MidiStream::Available(int offset) const
+{
+    if (offset < 0)
+        return 0;
+    if (writeMode)
+        return offset > fileSize ? 0 : bufferSize;
+    if (offset >= fileSize)
+        return 0;
+    unsigned rest = static_cast<unsigned>(fileSize - offset);
+    return rest < bufferSize ? rest : bufferSize;
+}
+
+unsigned char* MidiStream::MoveWindow(int offset, unsigned count)
+{
+    return writeMode ? WriteWindow(offset, count) : ReadWindow(offset, count);
+}
+
+unsigned char* MidiStream::ReadWindow(int offset, unsigned count)
+{
+    if (offset < 0 || !buffer || count > bufferSize ||
+        static_cast<int64_t>(offset) + count > fileSize)
+        return nullptr;
+    int64_t end = static_cast<int64_t>(offset) + count;
+    bool inside = offset >= windowOffset && end <= static_cast<int64_t>(windowOffset) + windowLength;
+    if (file && !inside) {
+        // Always seek: the handle may be shared with other streams or moved by a callback.
+        windowOffset = offset;
+        windowLength = Available(offset);
+        if (std::fseek(file, offset, SEEK_SET) != 0 ||
+            std::fread(buffer, 1, windowLength, file) != windowLength) {
+            windowLength = 0;
+            return nullptr;
+        }
+        return buffer;
+    }
+    return inside ? buffer + (offset - windowOffset) : nullptr;
+}
+
+unsigned char* MidiStream::WriteWindow(int offset, unsigned count)
+{
+    if (offset < 0 || !buffer || count > bufferSize || offset > fileSize)
+        return nullptr;
+    int64_t end = static_cast<int64_t>(offset) + count;
+    if (end > INT_MAX)
+        return nullptr;
+    int64_t windowEnd = static_cast<int64_t>(windowOffset) + windowLength;
+    if (offset < windowOffset || offset > windowEnd ||
+        end > static_cast<int64_t>(windowOffset) + bufferSize) {
+        Flush();
+        windowOffset = offset;
+        windowLength = count;
+    } else if (end > windowEnd) {
+        windowLength = static_cast<unsigned>(end - windowOffset);
+    }
+    if (end > fileSize)
+        fileSize = static_cast<int>(end);
+    return buffer + (offset - windowOffset);
+}
+
+void MidiStream::Flush()
+{
+    if (!writeMode || windowLength == 0)
+        return;
+    if (file) {
+        if (std::fseek(file, windowOffset, SEEK_SET) != 0 ||
+            std::fwrite(buffer, 1, windowLength, file) != windowLength) {
+            writeFailed = true;
+            Error(kWriteError);
+            return;
+        }
+    }
+    windowLength = 0;
+}

@@ -1,0 +1,69 @@
+// MidiStream: the engine's file access. One FILE* handle and one buffer window over it, addressed by
+// absolute offset; the stream keeps no position of its own, so several streams may share a handle.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+class MidiStream {
+public:
+    // Open modes.
+    enum Mode { ReadWindowed = 0, WholeFile = 1, WriteFile = 2 };
+
+    static constexpr unsigned kWindowSize = 1024;  // every windowed reader and writer
+    static constexpr unsigned kInlineSize = 16;    // fallback when no buffer can be allocated
+
+    MidiStream(const char* path, FILE* file, int mode);
+    virtual ~MidiStream();
+    MidiStream(const MidiStream&) = delete;
+    MidiStream& operator=(const MidiStream&) = delete;
+
+    // Attaches a supplied handle, or opens path ("wb" in mode 2, "rb" otherwise), and sets up the
+    // buffer. True when a handle is attached. Does not release what an earlier Open acquired.
+    virtual bool Open(const char* path, FILE* file, int mode);
+    // Flushes a write window, closes a handle the stream opened, frees a buffer it allocated.
+    virtual void Close();
+    // Reports; the defaults print "error: %s\n" / "warning: %s\n" to stderr. They set no state.
+    virtual void Error(const char* message);
+    virtual void Warning(const char* message);
+
+    // count bytes at offset, valid until the next Window, Flush or Close; null when unavailable.
+    // In write mode the caller fills all count bytes.
+    unsigned char* Window(int offset, unsigned count)
+    {
+        if (!writeMode && offset >= windowOffset && count <= windowLength &&
+            static_cast<unsigned>(offset - windowOffset) <= windowLength - count)
+            return buffer + (offset - windowOffset);
+        return MoveWindow(offset, count);
+    }
+    // The largest count a window at offset can hold.
+    unsigned Available(int offset) const;
+    // Writes a write window to the file.
+    void Flush();
+
+    int FileSize() const { return fileSize; }
+    unsigned BufferSize() const { return bufferSize; }
+    FILE* File() const { return file; }
+    // True once some written bytes did not reach the file (a failed flush or close).
+    bool WriteFailed() const { return writeFailed; }
+
+protected:
+    const char* path = nullptr;
+    FILE* file = nullptr;
+    unsigned char* buffer = nullptr;
+    unsigned bufferSize = 0;
+    unsigned windowLength = 0;
+    int windowOffset = 0;
+    bool writeMode = false;
+    unsigned char inlineBuffer[kInlineSize] = {};
+    bool ownsBuffer = false;
+    bool ownsFile = false;
+    int fileSize = 0;
+    bool writeFailed = false;
+
+private:
+    unsigned char* MoveWindow(int offset, unsigned count);
+    unsigned char* ReadWindow(int offset, unsigned count);
+    unsigned char* WriteWindow(int offset, unsigned count);
+    void UseBuffer(unsigned char* bytes, unsigned size, bool owned);
+};

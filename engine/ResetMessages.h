@@ -1,0 +1,14 @@
+// The four reset messages as system exclusive bodies (after F0, ending with F7): the reader
+// recognises them and the writer writes them, byte for byte the same.
+#pragma once
+
+#include <cstddef>
+
+namespace ResetMessages {
+
+inline constexpr unsigned char kGmSystemOn[] = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
+inline constexpr unsigned char kGsReset[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+inline constexpr unsigned char kGsExit[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x7F, 0x42, 0xF7};
+inline constexpr unsigned char kXgSystemOn[] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+
+}  // namespace ResetMessages
