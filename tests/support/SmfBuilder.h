@@ -1,0 +1,106 @@
+// Test fixtures: builds Standard MIDI File bytes in code (header, tracks of raw event bytes, any
+// wrapper or junk), with chunk lengths and the track count filled in unless a test fixes them.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<unsigned char>;
+
+// A variable-length quantity, most significant group first.
+inline Bytes VarLen(uint32_t value)
+{
+    Bytes groups{static_cast<unsigned char>(value & 0x7F)};
+    while ((value >>= 7) != 0)
+        groups.insert(groups.begin(), static_cast<unsigned char>(0x80 | (value & 0x7F)));
+    return groups;
+}
+
+inline Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+inline void PutBigEndian(Bytes& out, uint32_t value, int size)
+{
+    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+class SmfBuilder {
+public:
+    // ntracks < 0: the number of Track() calls. extra: header bytes after the division.
+    SmfBuilder& Header(int format, int ntracks, int division, Bytes extra = {})
+    {
+        headerAt_ = bytes_.size();
+        declaredTracks_ = ntracks;
+        bytes_.insert(bytes_.end(), {'M', 'T', 'h', 'd'});
+        PutBigEndian(bytes_, 6 + static_cast<uint32_t>(extra.size()), 4);
+        PutBigEndian(bytes_, static_cast<uint32_t>(format), 2);
+        PutBigEndian(bytes_, 0, 2);
+        PutBigEndian(bytes_, static_cast<uint32_t>(division), 2);
+        bytes_.insert(bytes_.end(), extra.begin(), extra.end());
+        return *this;
+    }
+
+    // A track chunk holding exactly these event bytes (deltas included); declaredLength < 0 means
+    // the true length.
+    SmfBuilder& Track(const Bytes& events, int64_t declaredLength = -1)
+    {
+        bytes_.insert(bytes_.end(), {'M', 'T', 'r', 'k'});
+        PutBigEndian(bytes_, static_cast<uint32_t>(declaredLength < 0 ? events.size() : declaredLength), 4);
+        bytes_.insert(bytes_.end(), events.begin(), events.end());
+        ++tracks_;
+        return *this;
+    }
+
+    // Any bytes: a wrapper before the header, another chunk, junk at the end.
+    SmfBuilder& Raw(const Bytes& raw)
+    {
+        bytes_.insert(bytes_.end(), raw.begin(), raw.end());
+        return *this;
+    }
+
+    Bytes Build() const
+    {
+        Bytes out = bytes_;
+        if (headerAt_ != kNoHeader) {
+            uint32_t count = declaredTracks_ < 0 ? tracks_ : static_cast<uint32_t>(declaredTracks_);
+            out[headerAt_ + 10] = static_cast<unsigned char>(count >> 8);
+            out[headerAt_ + 11] = static_cast<unsigned char>(count);
+        }
+        return out;
+    }
+
+    void WriteTo(const std::string& path) const { WriteFileBytes(path, Build()); }
+
+    static void WriteFileBytes(const std::string& path, const Bytes& bytes)
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    static Bytes ReadFileBytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    static constexpr size_t kNoHeader = static_cast<size_t>(-1);
+    Bytes bytes_;
+    size_t headerAt_ = kNoHeader;
+    int declaredTracks_ = -1;
+    uint32_t tracks_ = 0;
+};
+
+// The end-of-track meta event with its delta.
+inline Bytes EndOfTrack(uint32_t delta = 0)
+{
+    return Concat({VarLen(delta), {0xFF, 0x2F, 0x00}});
+}
