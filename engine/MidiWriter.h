@@ -1,0 +1,238 @@
+// MidiWriter: writes a Standard MIDI File from a sequence of calls: one header, then tracks of timed
+// events. Track lengths and the track count are patched in place; destroying the writer finishes the file.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "MidiStream.h"
+
+class MidiWriter : public MidiStream {
+public:
+    static constexpr uint32_t kMaxVarLen = 0x0FFFFFFF;  // largest four-byte variable-length quantity
+    static constexpr uint32_t kHugePause = 0x1000000;   // deltas from here on are reported
+
+    // Leaves out note status bytes equal to the previous status; on unless a user turns it off.
+    static inline bool UseRunningStatus = true;
+
+    // Creates or truncates path ("wb"); whether that worked shows only in File(). When writeFailed is
+    // given, the destructor sets *writeFailed to true (never to false) if the file could not be
+    // created or some bytes did not reach it, the final flush and close included.
+    explicit MidiWriter(const char* path, bool* writeFailed = nullptr);
+    // Finishes the file: patches the track count, ends an open track, closes the file.
+    ~MidiWriter() override;
+
+    // Resets the writer state and opens the stream for writing whatever mode says.
+    bool Open(const char* path, FILE* file, int mode) override;
+
+    // Meta events a subclass may reshape (the rest of the event operations are plain calls).
+    virtual void WriteChannelPrefix(int channel);
+    virtual void WritePortPrefix(int port);
+    virtual void WriteSequenceNumber(int number);
+    virtual void WriteSmpteOffset(int rate, int hours, int minutes, int seconds, int frames, int subframes);
+    virtual void WriteKeySignature(int sf, int mi);
+    // Called by AddDelta for a delta of kHugePause or more; warns by default.
+    virtual void OnHugePause(uint32_t ticks);
+
+    // Framing.
+    void WriteHeader(int format, int ntracks, int division);
+    void BeginTrack();  // ends an open track first
+    void EndTrack();    // writes the end-of-track event once; nothing when no track is open
+
+    // Time: ticks are summed and written in front of the next event.
+    void AddDelta(uint32_t ticks)
+    {
+        uint64_t pending = static_cast<uint64_t>(pendingDelta) + ticks;
+        if (ticks >= kHugePause || pending > kMaxVarLen) {
+            AddLongDelta(ticks);
+            return;
+        }
+        pendingDelta = static_cast<uint32_t>(pending);
+        trackTime += ticks;
+    }
+    void FlushDelta()
+    {
+        Emit(4, [this](unsigned char* out) { return PutDelta(out); });
+    }
+
+    // Byte-level operations, at position. Each advances position.
+    void WriteVarLen(uint32_t value)
+    {
+        Emit(4, [value](unsigned char* out) { return PutVarLen(out, value); });
+    }
+    void WriteStatus(int status)
+    {
+        Emit(1, [this, status](unsigned char* out) { return PutStatus(out, status); });
+    }
+    void WriteByte(int value) { WriteBigEndian(static_cast<uint32_t>(value), 1); }
+    void Write16(uint32_t value) { WriteBigEndian(value, 2); }
+    void Write24(uint32_t value) { WriteBigEndian(value, 3); }
+    void Write32(uint32_t value) { WriteBigEndian(value, 4); }
+    void WriteBytes(unsigned length, const unsigned char* data)
+    {
+        if (unsigned char* room = Room(length)) {
+            if (length != 0 && data) {
+                std::memcpy(room, data, length);
+                Advance(length);
+            }
+            return;
+        }
+        WriteBytesThroughWindow(length, data);
+    }
+    // Copies length bytes of another stream's file from offset, in pieces of 256, and puts the
+    // file's position back where it was.
+    void CopyFromFile(FILE* source, int offset, unsigned length);
+    void Seek(int offset) { position = offset; }
+
+    // Channel messages. Channels are added to the status unmasked; data bytes are written as their
+    // low 8 bits.
+    void WriteNoteOn(int channel, int note, int velocity);
+    // A note-off of velocity 0 after a note-on becomes a note-on of velocity 0, which running status
+    // then shortens.
+    void WriteNoteOff(int channel, int note, int velocity);
+    void WritePolyPressure(int channel, int note, int value);
+    void WriteController(int channel, int controller, int value);
+    void WriteProgramChange(int channel, int program);
+    void WriteChannelPressure(int channel, int value);
+    void WritePitchBend(int channel, int value);  // 0 to 16383, 8192 is the centre
+
+    // Controller shortcuts.
+    void WriteBankSelect(int channel, int value) { WriteController(channel, 0, value); }
+    void WriteModulation(int channel, int value) { WriteController(channel, 1, value); }
+    void WriteBreath(int channel, int value) { WriteController(channel, 2, value); }
+    void WriteFootController(int channel, int value) { WriteController(channel, 4, value); }
+    void WritePortamentoTime(int channel, int value) { WriteController(channel, 5, value); }
+    void WriteDataEntry(int channel, int value) { WriteController(channel, 6, value); }
+    void WriteVolume(int channel, int value) { WriteController(channel, 7, value); }
+    void WritePan(int channel, int value) { WriteController(channel, 10, value); }
+    void WriteExpression(int channel, int value) { WriteController(channel, 11, value); }
+    void WriteBankSelectLsb(int channel, int value) { WriteController(channel, 32, value); }
+    void WriteSustain(int channel, int value) { WriteController(channel, 64, value); }
+    void WriteReverb(int channel, int value) { WriteController(channel, 91, value); }
+    void WriteChorus(int channel, int value) { WriteController(channel, 93, value); }
+    void WriteDataIncrement(int channel, int value) { WriteController(channel, 96, value); }
+    void WriteDataDecrement(int channel, int value) { WriteController(channel, 97, value); }
+
+    // System common and real-time messages.
+    void WriteSongPosition(int value);
+    void WriteSongSelect(int song);
+    void WriteTuneRequest();
+    void WriteClock();
+    void WriteStart();
+    void WriteContinue();
+    void WriteStop();
+    void WriteActiveSensing();
+
+    // Meta events.
+    void WriteMeta(int type, unsigned length, const unsigned char* data);
+    void WriteText(int type, unsigned length, const unsigned char* data);  // types 1 to 15
+    void WriteMetaFromFile(int type, FILE* source, int offset, unsigned length);
+    void WriteEndOfTrack();  // at most once per track; EndTrack calls it
+    void WriteTempo(uint32_t microsecondsPerQuarter);
+    // denominator is the note value (a power of two up to 256); any other value counts as 4.
+    void WriteTimeSignature(int numerator, int denominator, int clocksPerClick, int thirtySecondsPerQuarter);
+
+    // System exclusive: a leading F0 in data is skipped, the body ends at its first F7 and gets one
+    // when it has none. length 0 means data ends with F7 (the reset bodies).
+    void WriteSysex(unsigned length, const unsigned char* data);
+    void WriteSysexFromFile(FILE* source, int offset, unsigned length);
+    void WriteGmReset();
+    void WriteGsReset();
+    void WriteGsExit();
+    void WriteXgReset();
+
+    // Events as the reader delivers them raw. A raw end-of-track is dropped (EndTrack writes it, with
+    // the delta that stays pending).
+    void WriteRawEvent(int status, unsigned length, const unsigned char* data);
+    void WriteLongEventFromFile(int status, FILE* source, int offset, unsigned length);
+
+    int trackStart = -1;             // offset of the open track's "MTrk"; 0: none open, -1: no header yet
+    int position = 0;                // where the next byte goes
+    int tracksBegun = 0;             // BeginTrack calls since Open
+    int runningStatus = -1;          // last status put into the track, written or left out; -1: none
+    bool endOfTrackWritten = false;  // the open track has its end-of-track event
+    uint32_t pendingDelta = 0;       // ticks added since the last event
+    uint32_t trackTime = 0;          // ticks added since BeginTrack
+    int division = 0;                // as last given to WriteHeader
+
+private:
+    static constexpr unsigned kSmallEvent = 16;  // room for a delta, a status and a short event
+
+    // Encoders into a small byte array; each returns the end of what it wrote.
+    static unsigned char* PutVarLen(unsigned char* out, uint32_t value)
+    {
+        unsigned count = 1;
+        while (count < 4 && (value >> (7 * count)) != 0)
+            ++count;
+        for (unsigned i = count; i-- > 1;)
+            *out++ = static_cast<unsigned char>(0x80 | ((value >> (7 * i)) & 0x7F));
+        *out++ = static_cast<unsigned char>(value & 0x7F);
+        return out;
+    }
+    unsigned char* PutDelta(unsigned char* out)
+    {
+        out = PutVarLen(out, pendingDelta);
+        pendingDelta = 0;
+        return out;
+    }
+    // Only note-off and note-on status bytes are ever left out.
+    unsigned char* PutStatus(unsigned char* out, int status)
+    {
+        int byte = status & 0xFF;
+        bool repeated = UseRunningStatus && byte == runningStatus && byte <= 0x9F;
+        runningStatus = byte;
+        if (!repeated)
+            *out++ = static_cast<unsigned char>(byte);
+        return out;
+    }
+
+    // The free part of the write window right at position, when count bytes fit there: the common
+    // case of appending, served without going through Window.
+    unsigned char* Room(unsigned count)
+    {
+        if (position - windowOffset == static_cast<int>(windowLength) && count <= bufferSize - windowLength &&
+            count <= static_cast<unsigned>(INT_MAX - position))
+            return buffer + windowLength;
+        return nullptr;
+    }
+    // Takes count bytes written into Room() into the window, as Window would have.
+    void Advance(unsigned count)
+    {
+        windowLength += count;
+        position += static_cast<int>(count);
+        if (position > fileSize)
+            fileSize = position;
+    }
+    // Writes at most maxCount bytes that encode(out) puts at out (returning their end): straight into
+    // the window when they fit, else through a small array and the general path.
+    template <typename Encode>
+    void Emit(unsigned maxCount, Encode encode)
+    {
+        if (unsigned char* room = Room(maxCount)) {
+            Advance(static_cast<unsigned>(encode(room) - room));
+            return;
+        }
+        unsigned char bytes[kSmallEvent];
+        WriteBytesThroughWindow(static_cast<unsigned>(encode(bytes) - bytes), bytes);
+    }
+    void WriteBigEndian(uint32_t value, int size)
+    {
+        Emit(4, [value, size](unsigned char* out) {
+            for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
+                *out++ = static_cast<unsigned char>(value >> shift);
+            return out;
+        });
+    }
+
+    void WriteBytesThroughWindow(unsigned length, const unsigned char* data);
+    void AddLongDelta(uint32_t ticks);
+    void WriteShortEvent(int status, int dataCount, int data0, int data1);
+    // The delta, the status, a meta type unless it is negative, the length as a variable-length quantity.
+    void WriteEventHeader(int status, int metaType, uint32_t length);
+    bool FitsVarLen(uint64_t length);
+
+    bool* failureFlag = nullptr;  // the owner's flag, set at destruction when bytes were lost
+    bool bytesLost = false;       // some bytes or an event could not be written
+};

@@ -1,0 +1,344 @@
+// MidiWriter: the event operations: channel and system messages, meta events, system exclusive
+// messages and resets, and events handed over raw or as a range of another file.
+#include "MidiWriter.h"
+
+#include "ResetMessages.h"
+
+namespace {
+constexpr int kNoteOff = 0x80;
+constexpr int kNoteOn = 0x90;
+constexpr int kPolyPressure = 0xA0;
+constexpr int kController = 0xB0;
+constexpr int kProgramChange = 0xC0;
+constexpr int kChannelPressure = 0xD0;
+constexpr int kPitchBend = 0xE0;
+constexpr int kSysex = 0xF0;
+constexpr int kSongPosition = 0xF2;
+constexpr int kSongSelect = 0xF3;
+constexpr int kTuneRequest = 0xF6;
+constexpr int kSysexEnd = 0xF7;
+constexpr int kClock = 0xF8;
+constexpr int kStart = 0xFA;
+constexpr int kContinue = 0xFB;
+constexpr int kStop = 0xFC;
+constexpr int kActiveSensing = 0xFE;
+constexpr int kMeta = 0xFF;
+
+constexpr int kMetaSequenceNumber = 0x00;
+constexpr int kMetaChannelPrefix = 0x20;
+constexpr int kMetaPortPrefix = 0x21;
+constexpr int kMetaEndOfTrack = 0x2F;
+constexpr int kMetaTempo = 0x51;
+constexpr int kMetaSmpteOffset = 0x54;
+constexpr int kMetaTimeSignature = 0x58;
+constexpr int kMetaKeySignature = 0x59;
+
+constexpr int kNoMetaType = -1;
+
+constexpr int kQuarterNoteExponent = 2;
+constexpr int kLargestExponent = 8;
+
+unsigned char Byte(int value)
+{
+    return static_cast<unsigned char>(value);
+}
+
+// The denominator's base-2 exponent; a denominator that is no power of two up to 256 counts as a
+// quarter note.
+int DenominatorExponent(int denominator)
+{
+    for (int exponent = 0; exponent <= kLargestExponent; ++exponent)
+        if (denominator == 1 << exponent)
+            return exponent;
+    return kQuarterNoteExponent;
+}
+}  // namespace
+
+void MidiWriter::WriteShortEvent(int status, int dataCount, int data0, int data1)
+{
+    Emit(7, [=](unsigned char* out) {
+        out = PutDelta(out);
+        out = PutStatus(out, status);
+        if (dataCount > 0)
+            *out++ = Byte(data0);
+        if (dataCount > 1)
+            *out++ = Byte(data1);
+        return out;
+    });
+}
+
+void MidiWriter::WriteNoteOn(int channel, int note, int velocity)
+{
+    WriteShortEvent(kNoteOn + channel, 2, note, velocity);
+}
+
+void MidiWriter::WriteNoteOff(int channel, int note, int velocity)
+{
+    bool afterNoteOn = runningStatus >= 0 && (runningStatus & 0xF0) == kNoteOn;
+    if (velocity == 0 && afterNoteOn)
+        WriteShortEvent(kNoteOn + channel, 2, note, 0);
+    else
+        WriteShortEvent(kNoteOff + channel, 2, note, velocity);
+}
+
+void MidiWriter::WritePolyPressure(int channel, int note, int value)
+{
+    WriteShortEvent(kPolyPressure + channel, 2, note, value);
+}
+
+void MidiWriter::WriteController(int channel, int controller, int value)
+{
+    WriteShortEvent(kController + channel, 2, controller, value);
+}
+
+void MidiWriter::WriteProgramChange(int channel, int program)
+{
+    WriteShortEvent(kProgramChange + channel, 1, program, 0);
+}
+
+void MidiWriter::WriteChannelPressure(int channel, int value)
+{
+    WriteShortEvent(kChannelPressure + channel, 1, value, 0);
+}
+
+void MidiWriter::WritePitchBend(int channel, int value)
+{
+    WriteShortEvent(kPitchBend + channel, 2, value & 0x7F, (value >> 7) & 0x7F);
+}
+
+void MidiWriter::WriteSongPosition(int value)
+{
+    WriteShortEvent(kSongPosition, 2, value & 0x7F, (value >> 7) & 0x7F);
+}
+
+void MidiWriter::WriteSongSelect(int song)
+{
+    WriteShortEvent(kSongSelect, 1, song, 0);
+}
+
+void MidiWriter::WriteTuneRequest()
+{
+    WriteShortEvent(kTuneRequest, 0, 0, 0);
+}
+
+void MidiWriter::WriteClock()
+{
+    WriteShortEvent(kClock, 0, 0, 0);
+}
+
+void MidiWriter::WriteStart()
+{
+    WriteShortEvent(kStart, 0, 0, 0);
+}
+
+void MidiWriter::WriteContinue()
+{
+    WriteShortEvent(kContinue, 0, 0, 0);
+}
+
+void MidiWriter::WriteStop()
+{
+    WriteShortEvent(kStop, 0, 0, 0);
+}
+
+void MidiWriter::WriteActiveSensing()
+{
+    WriteShortEvent(kActiveSensing, 0, 0, 0);
+}
+
+void MidiWriter::WriteEventHeader(int status, int metaType, uint32_t length)
+{
+    Emit(10, [=](unsigned char* out) {
+        out = PutDelta(out);
+        out = PutStatus(out, status);
+        if (metaType >= 0)
+            *out++ = Byte(metaType);
+        return PutVarLen(out, length);
+    });
+}
+
+void MidiWriter::WriteMeta(int type, unsigned length, const unsigned char* data)
+{
+    if (!data)
+        length = 0;  // no bytes to back a length
+    if (!FitsVarLen(length))
+        return;
+    WriteEventHeader(kMeta, type, length);
+    WriteBytes(length, data);
+}
+
+void MidiWriter::WriteText(int type, unsigned length, const unsigned char* data)
+{
+    WriteMeta(type, length, data);
+}
+
+void MidiWriter::WriteMetaFromFile(int type, FILE* source, int offset, unsigned length)
+{
+    if (!source || !FitsVarLen(length))
+        return;
+    WriteEventHeader(kMeta, type, length);
+    CopyFromFile(source, offset, length);
+}
+
+void MidiWriter::WriteEndOfTrack()
+{
+    if (endOfTrackWritten)
+        return;
+    endOfTrackWritten = true;
+    WriteMeta(kMetaEndOfTrack, 0, nullptr);
+}
+
+void MidiWriter::WriteSequenceNumber(int number)
+{
+    const unsigned char data[] = {Byte(number >> 8), Byte(number)};
+    WriteMeta(kMetaSequenceNumber, sizeof data, data);
+}
+
+void MidiWriter::WriteChannelPrefix(int channel)
+{
+    const unsigned char data[] = {Byte(channel)};
+    WriteMeta(kMetaChannelPrefix, sizeof data, data);
+}
+
+void MidiWriter::WritePortPrefix(int port)
+{
+    const unsigned char data[] = {Byte(port)};
+    WriteMeta(kMetaPortPrefix, sizeof data, data);
+}
+
+void MidiWriter::WriteTempo(uint32_t microsecondsPerQuarter)
+{
+    const unsigned char data[] = {Byte(microsecondsPerQuarter >> 16), Byte(microsecondsPerQuarter >> 8),
+                                  Byte(microsecondsPerQuarter)};
+    WriteMeta(kMetaTempo, sizeof data, data);
+}
+
+void MidiWriter::WriteSmpteOffset(int rate, int hours, int minutes, int seconds, int frames, int subframes)
+{
+    const unsigned char data[] = {Byte((rate << 5) + (hours & 0x1F)), Byte(minutes), Byte(seconds), Byte(frames),
+                                  Byte(subframes)};
+    WriteMeta(kMetaSmpteOffset, sizeof data, data);
+}
+
+void MidiWriter::WriteTimeSignature(int numerator, int denominator, int clocksPerClick, int thirtySecondsPerQuarter)
+{
+    const unsigned char data[] = {Byte(numerator), Byte(DenominatorExponent(denominator)), Byte(clocksPerClick),
+                                  Byte(thirtySecondsPerQuarter)};
+    WriteMeta(kMetaTimeSignature, sizeof data, data);
+}
+
+void MidiWriter::WriteKeySignature(int sf, int mi)
+{
+    const unsigned char data[] = {Byte(sf), Byte(mi)};
+    WriteMeta(kMetaKeySignature, sizeof data, data);
+}
+
+void MidiWriter::WriteSysex(unsigned length, const unsigned char* data)
+{
+    const unsigned char* body = data;
+    bool bounded = length != 0 || !data;
+    if (body && body[0] == kSysex) {
+        ++body;
+        if (length != 0)
+            --length;
+    }
+    // The body runs to its first F7; everything after it is dropped.
+    unsigned count = 0;
+    bool terminated = false;
+    if (!bounded) {
+        while (body[count++] != kSysexEnd) {
+        }
+        terminated = true;
+    } else if (body) {
+        while (count < length && !terminated)
+            terminated = body[count++] == kSysexEnd;
+    }
+    uint64_t declared = static_cast<uint64_t>(count) + (terminated ? 0 : 1);
+    if (!FitsVarLen(declared))
+        return;
+    WriteEventHeader(kSysex, kNoMetaType, static_cast<uint32_t>(declared));
+    WriteBytes(count, body);
+    if (!terminated)
+        WriteByte(kSysexEnd);
+}
+
+void MidiWriter::WriteSysexFromFile(FILE* source, int offset, unsigned length)
+{
+    if (!source)
+        return;
+    long resume = std::ftell(source);
+    int first = std::fseek(source, offset, SEEK_SET) == 0 ? std::fgetc(source) : EOF;
+    if (first != EOF) {
+        if (first == kSysex && length != 0) {
+            ++offset;
+            --length;
+        }
+        // The body runs to its first F7; a file that ends early cuts it where it ends.
+        unsigned count = 0;
+        bool terminated = false;
+        if (std::fseek(source, offset, SEEK_SET) == 0) {
+            while (count < length && !terminated) {
+                int byte = std::fgetc(source);
+                if (byte == EOF)
+                    break;
+                ++count;
+                terminated = byte == kSysexEnd;
+            }
+        }
+        uint64_t declared = static_cast<uint64_t>(count) + (terminated ? 0 : 1);
+        if (FitsVarLen(declared)) {
+            WriteEventHeader(kSysex, kNoMetaType, static_cast<uint32_t>(declared));
+            CopyFromFile(source, offset, count);
+            if (!terminated)
+                WriteByte(kSysexEnd);
+        }
+    }
+    if (resume >= 0)
+        std::fseek(source, resume, SEEK_SET);
+}
+
+void MidiWriter::WriteGmReset()
+{
+    WriteSysex(0, ResetMessages::kGmSystemOn);
+}
+
+void MidiWriter::WriteGsReset()
+{
+    WriteSysex(0, ResetMessages::kGsReset);
+}
+
+void MidiWriter::WriteGsExit()
+{
+    WriteSysex(0, ResetMessages::kGsExit);
+}
+
+void MidiWriter::WriteXgReset()
+{
+    WriteSysex(0, ResetMessages::kXgSystemOn);
+}
+
+void MidiWriter::WriteRawEvent(int status, unsigned length, const unsigned char* data)
+{
+    if (status == kSysex) {
+        WriteSysex(length, data);
+        return;
+    }
+    // EndTrack writes the track's one end-of-track event; the delta stays pending for it.
+    bool endOfTrack = status == kMeta && length == 2 && data && data[0] == kMetaEndOfTrack && data[1] == 0;
+    if (endOfTrack)
+        return;
+    Emit(5, [=](unsigned char* out) { return PutStatus(PutDelta(out), status); });
+    WriteBytes(length, data);
+}
+
+void MidiWriter::WriteLongEventFromFile(int status, FILE* source, int offset, unsigned length)
+{
+    if (status == kSysex) {
+        WriteSysexFromFile(source, offset, length);
+        return;
+    }
+    if (!source)
+        return;
+    Emit(5, [=](unsigned char* out) { return PutStatus(PutDelta(out), status); });
+    CopyFromFile(source, offset, length);
+}
