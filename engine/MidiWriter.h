@@ -44,13 +44,14 @@ public:
     // Time: ticks are summed and written in front of the next event.
     void AddDelta(uint32_t ticks)
     {
-        uint64_t pending = static_cast<uint64_t>(pendingDelta) + ticks;
-        if (ticks >= kHugePause || pending > kMaxVarLen) {
+        // trackTime is added apart from pendingDelta: updated together, the two adjacent fields get
+        // combined into one wide store that the next event's read of pendingDelta then stalls on.
+        trackTime += ticks;
+        if (ticks >= kHugePause || pendingDelta > kMaxVarLen - ticks) {
             AddLongDelta(ticks);
             return;
         }
-        pendingDelta = static_cast<uint32_t>(pending);
-        trackTime += ticks;
+        pendingDelta += ticks;
     }
     void FlushDelta()
     {

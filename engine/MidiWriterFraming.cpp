@@ -102,7 +102,6 @@ void MidiWriter::AddLongDelta(uint32_t ticks)
 {
     if (ticks >= kHugePause)
         OnHugePause(ticks);
-    trackTime += ticks;
     uint64_t pending = static_cast<uint64_t>(pendingDelta) + ticks;
     // Write out whole four-byte deltas at once, so that the pending sum never wraps and every
     // later event keeps its exact time. Outside a track the delta is never written.
