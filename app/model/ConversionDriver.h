@@ -1,0 +1,37 @@
+// Converts the file of one list entry to another SMF format: in place with a backup for formats 0
+// and 1, into new song files under a confirmed prefix for format 2.
+#pragma once
+
+#include <string>
+
+#include "FileSystem.h"
+#include "MidiFileList.h"
+#include "UserPrompts.h"
+
+class ConversionDriver {
+public:
+    ConversionDriver(MidiFileList& list, UserPrompts& prompts);
+    // files: where backups are made, tested and removed; tests hand in one that can refuse.
+    ConversionDriver(MidiFileList& list, UserPrompts& prompts, FileSystem& files);
+    ConversionDriver(const ConversionDriver&) = delete;
+    ConversionDriver& operator=(const ConversionDriver&) = delete;
+
+    // Reads the entry's file in full (a failure marks it 255), converts it, stores its new code.
+    // Does not tell the views: the command that converts rebuilds its own view.
+    void ConvertEntry(int index, int target);
+    // Does nothing unless source and target differ and both are 0, 1 or 2.
+    void ConvertFile(std::string path, int source, int target);
+
+private:
+    void ConvertInPlace(const std::string& path, int source, int target);
+    void ConvertSongs(const std::string& path, int target);
+    bool RunInPlaceRoute(const std::string& input, const std::string& output, int source, int target);
+    bool SplitIntoFormat1(const std::string& path, const std::string& prefix, int songCount);
+    bool MayWriteSongFiles(const std::string& path, const std::string& prefix, int songCount);
+    void Report(int stringId, const std::string& first, const std::string& second = "");
+
+    MidiFileList& m_list;
+    UserPrompts& m_prompts;
+    DiskFileSystem m_disk;
+    FileSystem& m_files;
+};

@@ -1,0 +1,15 @@
+// The names of the files a conversion writes beside its source: backups and song files.
+#pragma once
+
+#include <string>
+
+// Everything before the last '.' of the path's file name; the path unchanged when the file name
+// has none (a '.' in a directory name never counts).
+std::string StripExtension(const std::string& path);
+
+// base.bak, else base1.bak to base9999.bak, the first that does not exist; when all are taken a
+// fresh temporary ".bak" name.
+std::string MakeBackupName(const std::string& path);
+
+// Song number (from 1) under prefix: prefix + number + ".mid".
+std::string SongFileName(const std::string& prefix, int number);

@@ -1,0 +1,22 @@
+// Format probe: whether a path holds a Standard MIDI File, and of which format.
+#pragma once
+
+#include <string>
+
+// Format codes. A list stores them in one unsigned byte, so every stored value from 3 up means
+// "error" (a stored kNotMidi reads back as kFormatError).
+constexpr int kFormat0 = 0;
+constexpr int kFormat1 = 1;
+constexpr int kFormat2 = 2;
+constexpr int kFormatError = 255;  // the header is valid, the full read failed
+constexpr int kNotMidi = -1;       // cannot be opened for reading, or no valid header
+
+// The format code of the file at path. Only with checkFormat on is the whole file read.
+int ProbeFormat(std::string path, bool checkFormat);
+
+// True when the whole file (header and every track) reads without error.
+bool IsReadable(const std::string& path);
+
+// The number of tracks the header declares (for a format 2 file, its songs); 0 without a valid
+// header.
+int ProbeTrackCount(const std::string& path);
