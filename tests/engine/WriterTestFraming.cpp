@@ -237,6 +237,25 @@ TEST(WriterFraming, CompleteFileLeavesTheFlagAlone)
     EXPECT_EQ(SmfBuilder::ReadFileBytes(path).size(), 14u + 8 + 8);
 }
 
+TEST(WriterFraming, SuppliedHandleIsWrittenAndLeftOpen)
+{
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    bool failed = false;
+    {
+        MidiWriter writer(nullptr, &failed);
+        EXPECT_TRUE(writer.Open(nullptr, file, MidiStream::ReadWindowed));  // written all the same
+        writer.WriteHeader(0, 0, 96);
+        writer.BeginTrack();
+    }
+    EXPECT_FALSE(failed);
+    std::rewind(file);
+    Bytes back(64);
+    back.resize(std::fread(back.data(), 1, back.size(), file));
+    std::fclose(file);
+    EXPECT_EQ(Hex(back), Hex(Concat({Header(0, 1, 96), Track(EndOfTrack(0))})));
+}
+
 // /dev/full accepts the open and fails every write that reaches it.
 TEST(WriterFraming, FullDiskIsReportedAfterDestruction)
 {
