@@ -1,0 +1,50 @@
+// The command line every converter shares: a tool describes itself and its options in one table and
+// calls ScanArguments, which applies the options, writes banners and usage texts and finds the files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class OptionMatch {
+    FirstTwoCharacters,  // any argument that begins with the option's first two characters
+    WholeArgument,       // only the option itself
+};
+
+enum class OutputStream { Out, Err };
+
+// One option of a tool; exactly one of flag and value is set.
+struct ConverterOption {
+    const char* name;
+    OptionMatch match;
+    bool* flag = nullptr;          // switched on by the option
+    const char** value = nullptr;  // takes the next argument, which the option consumes
+};
+
+struct ConverterTool {
+    const char* name;
+    const char* version;
+    OutputStream bannerStream;
+    OutputStream usageStream;
+    const char* usage;   // the whole text, every line ending in '\n'
+    int fileArguments;   // 1: the source; 2: the source and a destination that must be another file
+    std::vector<ConverterOption> options;  // besides "-version", which every tool takes and matches first
+};
+
+struct ScannedArguments {
+    bool finished = false;  // nothing left to convert: the tool returns result at once
+    int result = 0;
+    const char* source = nullptr;
+    const char* destination = nullptr;  // only for tools with two file arguments
+};
+
+// Scans argv[1] to argv[argc - 1]: options first, then the file names. Reports refusals (invalid
+// option, missing parameter, missing file, source and destination one file) with result 1; a
+// "-version" given last finishes the run with result 0.
+ScannedArguments ScanArguments(const ConverterTool& tool, int argc, const char* const* argv);
+
+// "<name> version <version>, built <date>": the line "-version" writes.
+std::string VersionBanner(const ConverterTool& tool);
+
+// True when both names lead to one file: the same string, or two paths (relative and absolute, a
+// link, a second hard link) of one existing file.
+bool IsSameFile(const std::string& first, const std::string& second);
