@@ -1,0 +1,35 @@
+// Backup and song file names.
+#include "DriverFileNames.h"
+
+#include "FileNames.h"
+
+namespace {
+constexpr int kMaxNumberedBackups = 9999;
+}
+
+std::string StripExtension(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    const size_t separator = path.rfind('/');
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        return path;
+    return path.substr(0, dot);
+}
+
+std::string MakeBackupName(const std::string& path)
+{
+    const std::string base = StripExtension(path);
+    if (!FileExists(base + ".bak"))
+        return base + ".bak";
+    for (int number = 1; number <= kMaxNumberedBackups; ++number) {
+        std::string name = base + std::to_string(number) + ".bak";
+        if (!FileExists(name))
+            return name;
+    }
+    return MakeNewFileName(".bak");
+}
+
+std::string SongFileName(const std::string& prefix, int number)
+{
+    return prefix + std::to_string(number) + ".mid";
+}
