@@ -1,0 +1,78 @@
+// Fuzz harness support: the per-process workspace directory and the checks of a run.
+#include "FuzzWorkspace.h"
+
+#include <sanitizer/common_interface_defs.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+FuzzWorkspace& FuzzWorkspace::Get()
+{
+    static FuzzWorkspace workspace;
+    return workspace;
+}
+
+FuzzWorkspace::FuzzWorkspace()
+{
+    std::string pattern = (fs::temp_directory_path() / "cadenzor-fuzz-XXXXXX").string();
+    Require(mkdtemp(pattern.data()) != nullptr, "cannot create the fuzzing workspace");
+    path_ = pattern;
+}
+
+FuzzWorkspace::~FuzzWorkspace()
+{
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void FuzzWorkspace::Empty()
+{
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(path_, ignored))
+        fs::remove_all(entry.path(), ignored);
+}
+
+FuzzWorkspace::Run::Run(FuzzWorkspace& workspace, const uint8_t* data, size_t size)
+    : workspace_(workspace), input_(workspace.path_ + "/" + kInputName), data_(data), size_(size)
+{
+    std::error_code error;
+    previousDirectory_ = fs::current_path(error).string();
+    FILE* file = std::fopen(input_.c_str(), "wb");
+    Require(file && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0,
+            "cannot write the fuzzed input");
+    fs::current_path(workspace.path_, error);
+    Require(!error, "cannot enter the fuzzing workspace");
+}
+
+FuzzWorkspace::Run::~Run()
+{
+    std::error_code error;
+    fs::current_path(previousDirectory_, error);
+    workspace_.Empty();
+}
+
+bool FuzzWorkspace::Run::InputUnchanged() const
+{
+    FILE* file = std::fopen(input_.c_str(), "rb");
+    if (!file)
+        return false;
+    bool same = true;
+    size_t at = 0;
+    for (int c; (c = std::fgetc(file)) != EOF; ++at)
+        same = same && at < size_ && c == data_[at];
+    std::fclose(file);
+    return same && at == size_;
+}
+
+void Require(bool condition, const char* what)
+{
+    if (condition)
+        return;
+    // The report descriptor survives -close_fd_mask, which silences the converters' chatter.
+    __sanitizer_report_error_summary(what);
+    std::abort();
+}

@@ -1,0 +1,9 @@
+// Fuzz target: songpack (format 0 to 2) on a fuzzed source file.
+#include "ConverterEntries.h"
+#include "ConverterFuzzing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzConverter(songpack_main, {"songpack", kSourceArgument, "out.mid"}, data, size);
+    return 0;
+}
