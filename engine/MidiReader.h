@@ -1,0 +1,226 @@
+// MidiReader: reads a Standard MIDI File from start to end and reports every event through virtual
+// callbacks; subclasses override the callbacks they need (and set flags in their constructors).
+#pragma once
+
+#include <cstdio>
+
+#include "MidiStream.h"
+#include "ReaderFlags.h"
+
+class MidiReader : public MidiStream {
+public:
+    static constexpr unsigned kDefaultTempo = 500000;  // microseconds per quarter note
+    static constexpr unsigned kHugeDelta = 0x1000000;  // a delta this large ends the track
+
+    // Opens path (or the supplied handle) as MidiStream does; flags start at 0.
+    MidiReader(const char* path, FILE* file, int mode);
+
+    // --- Stream operations ---
+    ~MidiReader() override = default;
+    // Resets the reading state (not flags or progress) and opens the stream.
+    bool Open(const char* path, FILE* file, int mode) override;
+    void Close() override;
+    void Error(const char* message) override;
+    void Warning(const char* message) override;
+
+    // --- Reading operations ---
+    // Header and every track; true when the file was read to its last track.
+    virtual bool ReadFile();
+    // Finds and reads the header chunk; calls OnHeader.
+    virtual bool ReadHeader();
+    // Reads the track chunk at position; calls OnTrackStart, the event callbacks and OnTrackEnd.
+    virtual bool ReadTrack(int trackNumber);
+    // Decodes one event at position (after its delta); the bytes it occupied, 0 for failure.
+    virtual int ReadEvent(int trackEnd);
+
+    // --- Framing callbacks ---
+    virtual void OnHeader(int format, int trackCount, int division);
+    // channel: the track's only channel, -1 for none, -2 for several (first window only).
+    virtual void OnTrackStart(int trackNumber, unsigned length, int channel);
+    virtual void OnTrackEnd(int trackNumber);
+    virtual void OnDeltaTime(unsigned delta);
+
+    // --- Raw and long events ---
+    // RawSystem: a sysex body (status 0xF0) or a whole meta event (0xFF) too large for the window.
+    virtual void OnLongEventInFile(int status, FILE* file, int offset, unsigned length);
+    // An event delivered undecoded under one of the Raw flags.
+    virtual void OnRawEvent(int status, unsigned length, const unsigned char* data);
+
+    // --- Meta events ---
+    // The data of a meta event too large for the window.
+    virtual void OnMetaInFile(int type, FILE* file, int offset, unsigned length);
+    // A meta event with no specific callback, a specific one of another length, or any under GenericMeta.
+    virtual void OnMetaEvent(int type, unsigned length, const unsigned char* data);
+    // Types 1 to 15; name "text" ... "cuepoint" for 1 to 7, null for 8 to 15.
+    virtual void OnTextEvent(int type, unsigned length, const char* name, const unsigned char* data);
+    virtual void OnEndOfTrack();
+    virtual void OnChannelPrefix(int channel);
+    virtual void OnPortPrefix(int port);
+    virtual void OnSequenceNumber(int number);
+    virtual void OnSmpteOffset(int rate, int hours, int minutes, int seconds, int frames, int subframes);
+    virtual void OnTimeSignature(int numerator, int denominator, int clocksPerClick, int thirtySecondsPerQuarter);
+    virtual void OnTempo(unsigned microsecondsPerQuarter);
+    virtual void OnKeySignature(int sf, int mi);
+
+    // --- Channel messages ---
+    virtual void OnProgramChange(int channel, int program);
+    // A controller with no specific callback; every specific controller default forwards here.
+    virtual void OnController(int channel, int controller, int value);
+    virtual void OnBankSelect(int channel, int value);        // controller 0
+    virtual void OnModulation(int channel, int value);        // 1
+    virtual void OnBreath(int channel, int value);            // 2
+    virtual void OnFootController(int channel, int value);    // 4
+    virtual void OnPortamentoTime(int channel, int value);    // 5
+    virtual void OnDataEntry(int channel, int value);         // 6
+    virtual void OnVolume(int channel, int value);            // 7
+    virtual void OnPan(int channel, int value);               // 10
+    virtual void OnExpression(int channel, int value);        // 11
+    virtual void OnBankSelectLsb(int channel, int value);     // 32
+    virtual void OnSustain(int channel, int value);           // 64
+    virtual void OnReverb(int channel, int value);            // 91
+    virtual void OnChorus(int channel, int value);            // 93
+    virtual void OnDataIncrement(int channel, int value);     // 96
+    virtual void OnDataDecrement(int channel, int value);     // 97
+    virtual void OnRpnLsb(int channel, int value);            // 100
+    virtual void OnRpnMsb(int channel, int value);            // 101, outside a pitch-bend-range sequence
+    // RPN 0/0 then data entry; the default gives the three controllers back with their zero deltas.
+    virtual void OnPitchBendRange(int channel, int semitones);
+    virtual void OnNoteOn(int channel, int note, int velocity);
+    // Also note on with velocity 0.
+    virtual void OnNoteOff(int channel, int note, int velocity);
+    virtual void OnPitchBend(int channel, int value);
+    virtual void OnPolyPressure(int channel, int note, int value);
+    virtual void OnChannelPressure(int channel, int value);
+
+    // --- System common and real-time messages ---
+    virtual void OnSongPosition(int value);
+    virtual void OnSongSelect(int song);
+    virtual void OnTuneRequest();
+    virtual void OnClock();
+    virtual void OnStart();
+    virtual void OnContinue();
+    virtual void OnStop();
+    virtual void OnActiveSensing();
+
+    // --- System exclusive ---
+    // A body too large for the window.
+    virtual void OnSysexInFile(FILE* file, int offset, unsigned length);
+    // The body after the length prefix, ending with 0xF7; not made for a recognised reset.
+    virtual void OnSysex(unsigned length, const unsigned char* data);
+    virtual void OnXgReset();
+    virtual void OnGmReset();
+    virtual void OnGsReset();
+    virtual void OnGsExit();
+
+    // --- File end and reports ---
+    virtual void OnFileEnd();
+    // A delta of 0x1000000 or more, or a pause of about an hour; the default warns.
+    virtual void OnHugeDelta(unsigned delta);
+    virtual void OnProgress(int percent);
+
+    // --- Window access ---
+    // The next count bytes at position, not consumed; null when unavailable.
+    virtual const unsigned char* Peek(unsigned count);
+
+    // --- Primitives, all at position ---
+    // count bytes, consumed; null (with a report) when they cannot be read.
+    const unsigned char* Get(unsigned count)
+    {
+        if (const unsigned char* bytes = InWindow(count)) {
+            position += static_cast<int>(count);
+            return bytes;
+        }
+        return GetOutsideWindow(count);
+    }
+    // 0 to 255, or -1 when no byte can be read.
+    int ReadByte()
+    {
+        if (const unsigned char* byte = InWindow(1)) {
+            ++position;
+            return *byte;
+        }
+        const unsigned char* byte = GetOutsideWindow(1);
+        return byte ? *byte : -1;
+    }
+    // Big-endian numbers; 0 when the bytes cannot be read.
+    unsigned Read16();
+    unsigned Read24();
+    unsigned Read32();
+    // A variable-length quantity of at most 4 bytes; sets varLenSize, and abort at the end of the file.
+    unsigned ReadVarLen()
+    {
+        const unsigned char* bytes = InWindow(4);
+        if (!bytes)
+            return ReadVarLenByBytes();
+        unsigned value = 0;
+        unsigned size = 0;
+        unsigned byte;
+        do {
+            byte = bytes[size++];
+            value = (value << 7) | (byte & 0x7F);
+        } while ((byte & 0x80) && size < 4);
+        varLenSize = static_cast<unsigned char>(size);
+        position += static_cast<int>(size);
+        return value;
+    }
+    // Advances by count when that stays inside the file; false (and no move) otherwise.
+    bool Skip(int count);
+    // A negative offset is ignored.
+    void Seek(int offset)
+    {
+        if (offset >= 0)
+            position = offset;
+    }
+    // The offset of "MThd" (also inside a wrapper such as RIFF), or -1.
+    int FindHeader();
+    // After an 0xF0/0xF7 status: the body length, position on the first body byte; 0 when no end.
+    unsigned ReadSysexLength(unsigned limit);
+    // The channel use of the track's first window: 0 to 15, -1 for none, -2 for several.
+    int ScanTrackChannel(unsigned length);
+    // body equals signature (a leading 0xF0 of the signature skipped; index 1 0x10 matches 0x10-0x1F).
+    static bool MatchSysex(const unsigned char* signature, const unsigned char* body, unsigned length);
+
+protected:
+    unsigned flags = 0;  // ReaderFlags, set by a subclass's constructor
+
+public:
+    int format = 0;
+    int trackCount = 0;
+    int division = 0;
+
+protected:
+    int trackNumber = 0;
+    int trackChannel = -1;
+    unsigned tempo = 0;
+    int progress = -1;  // no percentage: the first one is always reported
+    int runningStatus = -1;
+
+public:
+    unsigned chunkLength = 0;
+
+protected:
+    bool trackStop = false;
+
+public:
+    bool abort = false;
+
+protected:
+    int chunkStart = 0;
+
+public:
+    int eventStart = 0;
+    int position = 0;
+    unsigned char varLenSize = 0;
+
+private:
+    // The count bytes at position when the window already holds them; null otherwise.
+    const unsigned char* InWindow(unsigned count) const
+    {
+        if (position >= windowOffset && count <= windowLength &&
+            static_cast<unsigned>(position - windowOffset) <= windowLength - count && !writeMode)
+            return buffer + (position - windowOffset);
+        return nullptr;
+    }
+    const unsigned char* GetOutsideWindow(unsigned count);
+    unsigned ReadVarLenByBytes();
+};

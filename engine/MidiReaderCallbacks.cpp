@@ -1,0 +1,77 @@
+// MidiReader: the default callbacks. Specific controllers forward to OnController, the pitch-bend
+// range is given back as the controllers it was made of, a huge pause warns; the rest do nothing.
+#include "MidiReader.h"
+
+namespace {
+const char kHugePause[] = "Unrealistic large pause found";
+}
+
+void MidiReader::OnHeader(int, int, int) {}
+void MidiReader::OnTrackStart(int, unsigned, int) {}
+void MidiReader::OnTrackEnd(int) {}
+void MidiReader::OnDeltaTime(unsigned) {}
+void MidiReader::OnLongEventInFile(int, FILE*, int, unsigned) {}
+void MidiReader::OnRawEvent(int, unsigned, const unsigned char*) {}
+void MidiReader::OnMetaInFile(int, FILE*, int, unsigned) {}
+void MidiReader::OnMetaEvent(int, unsigned, const unsigned char*) {}
+void MidiReader::OnTextEvent(int, unsigned, const char*, const unsigned char*) {}
+void MidiReader::OnEndOfTrack() {}
+void MidiReader::OnChannelPrefix(int) {}
+void MidiReader::OnPortPrefix(int) {}
+void MidiReader::OnSequenceNumber(int) {}
+void MidiReader::OnSmpteOffset(int, int, int, int, int, int) {}
+void MidiReader::OnTimeSignature(int, int, int, int) {}
+void MidiReader::OnTempo(unsigned) {}
+void MidiReader::OnKeySignature(int, int) {}
+void MidiReader::OnProgramChange(int, int) {}
+void MidiReader::OnController(int, int, int) {}
+
+void MidiReader::OnBankSelect(int channel, int value) { OnController(channel, 0, value); }
+void MidiReader::OnModulation(int channel, int value) { OnController(channel, 1, value); }
+void MidiReader::OnBreath(int channel, int value) { OnController(channel, 2, value); }
+void MidiReader::OnFootController(int channel, int value) { OnController(channel, 4, value); }
+void MidiReader::OnPortamentoTime(int channel, int value) { OnController(channel, 5, value); }
+void MidiReader::OnDataEntry(int channel, int value) { OnController(channel, 6, value); }
+void MidiReader::OnVolume(int channel, int value) { OnController(channel, 7, value); }
+void MidiReader::OnPan(int channel, int value) { OnController(channel, 10, value); }
+void MidiReader::OnExpression(int channel, int value) { OnController(channel, 11, value); }
+void MidiReader::OnBankSelectLsb(int channel, int value) { OnController(channel, 32, value); }
+void MidiReader::OnSustain(int channel, int value) { OnController(channel, 64, value); }
+void MidiReader::OnReverb(int channel, int value) { OnController(channel, 91, value); }
+void MidiReader::OnChorus(int channel, int value) { OnController(channel, 93, value); }
+void MidiReader::OnDataIncrement(int channel, int value) { OnController(channel, 96, value); }
+void MidiReader::OnDataDecrement(int channel, int value) { OnController(channel, 97, value); }
+void MidiReader::OnRpnLsb(int channel, int value) { OnController(channel, 100, value); }
+void MidiReader::OnRpnMsb(int channel, int value) { OnController(channel, 101, value); }
+
+void MidiReader::OnPitchBendRange(int channel, int semitones)
+{
+    OnRpnMsb(channel, 0);
+    OnDeltaTime(0);
+    OnRpnLsb(channel, 0);
+    OnDeltaTime(0);
+    OnDataEntry(channel, semitones);
+}
+
+void MidiReader::OnNoteOn(int, int, int) {}
+void MidiReader::OnNoteOff(int, int, int) {}
+void MidiReader::OnPitchBend(int, int) {}
+void MidiReader::OnPolyPressure(int, int, int) {}
+void MidiReader::OnChannelPressure(int, int) {}
+void MidiReader::OnSongPosition(int) {}
+void MidiReader::OnSongSelect(int) {}
+void MidiReader::OnTuneRequest() {}
+void MidiReader::OnClock() {}
+void MidiReader::OnStart() {}
+void MidiReader::OnContinue() {}
+void MidiReader::OnStop() {}
+void MidiReader::OnActiveSensing() {}
+void MidiReader::OnSysexInFile(FILE*, int, unsigned) {}
+void MidiReader::OnSysex(unsigned, const unsigned char*) {}
+void MidiReader::OnXgReset() {}
+void MidiReader::OnGmReset() {}
+void MidiReader::OnGsReset() {}
+void MidiReader::OnGsExit() {}
+void MidiReader::OnFileEnd() {}
+void MidiReader::OnHugeDelta(unsigned) { Warning(kHugePause); }
+void MidiReader::OnProgress(int) {}
