@@ -1,0 +1,193 @@
+// trakmerg's conversion: a k-way merge by time. Every track has a reader standing at its next event;
+// the merge writes the earliest pending event of all tracks, one event at a time.
+#include "TrackMerge.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "MidiWriter.h"
+#include "TrackMergeReader.h"
+#include "TrackMergeScanner.h"
+#include "TrackMergeState.h"
+#include "common/ConverterReports.h"
+#include "common/NewOwned.h"
+
+namespace {
+
+constexpr int kMaxTracks = 255;
+constexpr unsigned char kEndOfTrack[] = {0xFF, 0x2F, 0x00};
+
+enum class Step {
+    Merged,          // the event is written and its track has moved on
+    DamagedEvent,    // the reader has reported it; what was merged so far is kept
+    LookAheadFailed  // the bytes after a delta could not be read
+};
+
+void ReportPercentage()
+{
+    TrackMergeState& m = mergeState;
+    int percent = (m.bytesDone == 0 || m.bytesTotal == 0) ? 0 : static_cast<int>(m.bytesDone * 100 / m.bytesTotal);
+    if (percent == m.lastPercent)
+        return;
+    if (!m.quiet)
+        std::fprintf(stderr, "%d%%\r", percent);
+    m.lastPercent = percent;
+}
+
+// The pending track with the earliest next event, the lower number on equal times; -1 when none is
+// left. No pending time is below lastTime, so a track standing at lastTime is taken at once.
+int EarliestTrack()
+{
+    const TrackMergeState& m = mergeState;
+    int earliest = -1;
+    for (int i = 0; i < m.trackCount; ++i) {
+        if (!m.trackReaders[i])
+            continue;
+        if (m.trackTime[i] == m.lastTime)
+            return i;
+        if (earliest < 0 || m.trackTime[i] < m.trackTime[earliest])
+            earliest = i;
+    }
+    return earliest;
+}
+
+// Adds ticks to the output in pieces the writer takes as one delta each.
+void AddTicks(int64_t ticks)
+{
+    constexpr int64_t kLargestDelta = 0xFFFFFFFF;
+    for (; ticks > kLargestDelta; ticks -= kLargestDelta)
+        mergeState.writer->AddDelta(static_cast<uint32_t>(kLargestDelta));
+    mergeState.writer->AddDelta(static_cast<uint32_t>(ticks));
+}
+
+// Gives every track a reader standing just past its first delta. A track without data has neither
+// a delta nor an event and is finished at once. False when a reader cannot be made (reported here) or
+// a first delta runs past the end of the file (reported by the reader).
+bool PlaceTrackReaders(const char* sourcePath)
+{
+    TrackMergeState& m = mergeState;
+    for (int i = 0; i < m.trackCount; ++i) {
+        if (m.trackPos[i] >= m.trackEnd[i])
+            continue;
+        m.trackReaders[i] = NewOwned<TrackMergeReader>(sourcePath, m.scanner->File());
+        TrackMergeReader* reader = m.trackReaders[i].get();
+        if (!reader) {
+            ReportOutOfMemory();
+            return false;
+        }
+        reader->Seek(m.trackPos[i]);
+        m.trackTime[i] = reader->ReadVarLen();
+        if (reader->abort)
+            return false;
+        m.bytesDone += reader->position - m.trackPos[i];
+        m.trackPos[i] = reader->position;
+    }
+    return true;
+}
+
+// Writes track k's next event and moves the track on to the one after it.
+Step MergeEvent(int k)
+{
+    TrackMergeState& m = mergeState;
+    TrackMergeReader& reader = *m.trackReaders[k];
+    m.bytesDone -= m.trackPos[k];
+    AddTicks(m.trackTime[k] - m.lastTime);
+    m.lastTime = m.trackTime[k];
+
+    reader.Seek(m.trackPos[k]);
+    if (reader.ReadEvent(m.trackEnd[k]) <= 0)
+        return Step::DamagedEvent;
+    if (reader.position >= m.trackEnd[k]) {
+        m.trackReaders[k].reset();
+    } else {
+        m.trackTime[k] += reader.ReadVarLen();
+        m.trackPos[k] = reader.position;
+        // An end-of-track with a zero delta adds no time: finishing the track here spares a turn.
+        if (m.trackPos[k] + 3 <= m.trackEnd[k]) {
+            const unsigned char* next = reader.Get(3);
+            if (!next)
+                return Step::LookAheadFailed;
+            if (std::memcmp(next, kEndOfTrack, sizeof kEndOfTrack) == 0 && m.trackTime[k] == m.lastTime)
+                m.trackReaders[k].reset();
+        }
+    }
+    m.bytesDone += m.trackPos[k];
+    return Step::Merged;
+}
+
+// Refuses the source (reported) or leaves every track with a reader at its first event.
+bool PrepareSource(const char* sourcePath)
+{
+    TrackMergeState& m = mergeState;
+    m.scanner = NewOwned<TrackMergeScanner>(sourcePath);
+    if (!m.scanner) {
+        ReportOutOfMemory();
+        return false;
+    }
+    if (!m.scanner->File()) {
+        ReportOpenFailure(sourcePath);
+        return false;
+    }
+    if (!m.scanner->ReadFile())
+        return false;
+    if (m.trackCount > kMaxTracks) {
+        std::fputs("too many tracks\n", stderr);
+        return false;
+    }
+    return PlaceTrackReaders(sourcePath);
+}
+
+// The merge proper, once the output is open: every event of every track into the one output track.
+Step MergeAll()
+{
+    TrackMergeState& m = mergeState;
+    m.writer->WriteHeader(0, 1, m.scanner->division);
+    m.writer->BeginTrack();
+    m.lastTime = 0;
+    for (;;) {
+        ReportPercentage();
+        int k = EarliestTrack();
+        if (k < 0)
+            return Step::Merged;
+        Step step = MergeEvent(k);
+        if (step != Step::Merged)
+            return step;
+    }
+}
+
+}  // namespace
+
+int MergeTracks(const char* sourcePath, const char* destinationPath)
+{
+    TrackMergeState& m = mergeState;
+    if (!PrepareSource(sourcePath)) {
+        m.Release();
+        return 1;
+    }
+    m.writer = NewOwned<MidiWriter>(destinationPath, &m.writeFailed);
+    if (!m.writer) {
+        m.Release();
+        ReportOutOfMemory();
+        return 1;
+    }
+    if (!m.writer->File()) {
+        m.Release();
+        ReportCannotCreate(destinationPath);
+        return 1;
+    }
+
+    Step outcome = MergeAll();
+    if (outcome == Step::LookAheadFailed) {
+        m.Release();
+        return 1;
+    }
+    m.writer->EndTrack();
+    // Deleting the writer patches the track count and closes the file; only then is it known
+    // whether every byte reached the disk.
+    m.writer.reset();
+    bool written = !m.writeFailed;
+    if (written && !m.quiet)
+        std::fprintf(stderr, "output written to %s\n", destinationPath);
+    m.Release();
+    return written && outcome == Step::Merged ? 0 : 1;
+}

@@ -1,0 +1,160 @@
+// TrackMergeReader: one track's events into the merged output, and the records of what was set.
+#include "TrackMergeReader.h"
+
+#include "MidiWriter.h"
+#include "TrackMergeState.h"
+
+namespace {
+
+constexpr int kEndOfTrackType = 0x2F;
+
+MidiWriter& Output()
+{
+    return *mergeState.writer;
+}
+
+bool NeedsRefresh(int32_t trackValue, int32_t channelValue)
+{
+    return trackValue != ChannelState::kNotSet && trackValue != channelValue;
+}
+
+}  // namespace
+
+TrackMergeReader::TrackMergeReader(const char* sourcePath, FILE* sharedFile)
+    : MidiReader(sourcePath, sharedFile, ReadWindowed)
+{
+    flags = GenericControllers | GenericMeta | GenericSysex;
+}
+
+void TrackMergeReader::Error(const char* message)
+{
+    std::printf("error: %s\n", message);
+    abort = true;
+}
+
+void TrackMergeReader::OnMetaInFile(int type, FILE* file, int offset, unsigned length)
+{
+    Output().WriteMetaFromFile(type, file, offset, length);
+}
+
+void TrackMergeReader::OnMetaEvent(int type, unsigned length, const unsigned char* data)
+{
+    if (type != kEndOfTrackType)
+        Output().WriteMeta(type, length, data);
+}
+
+void TrackMergeReader::OnProgramChange(int channel, int program)
+{
+    Output().WriteProgramChange(channel, program);
+    channelStates[channel].program = trackState.program = program;
+}
+
+void TrackMergeReader::OnController(int channel, int controller, int value)
+{
+    Output().WriteController(channel, controller, value);
+    // Controller numbers come as read, up to 255; only 0 to 127 have a record.
+    if (controller < ChannelState::kNumbers)
+        channelStates[channel].controllers[controller] = trackState.controllers[controller] = value;
+}
+
+void TrackMergeReader::OnNoteOn(int channel, int note, int velocity)
+{
+    if (mergeState.exact)
+        Refresh(channel);
+    Output().WriteNoteOn(channel, note, velocity);
+}
+
+void TrackMergeReader::OnNoteOff(int channel, int note, int velocity)
+{
+    Output().WriteNoteOff(channel, note, velocity);
+}
+
+void TrackMergeReader::OnPitchBend(int channel, int value)
+{
+    Output().WritePitchBend(channel, value);
+    channelStates[channel].pitchBend = trackState.pitchBend = value;
+}
+
+void TrackMergeReader::OnPolyPressure(int channel, int note, int value)
+{
+    Output().WritePolyPressure(channel, note, value);
+    if (note < ChannelState::kNumbers)
+        channelStates[channel].polyPressure[note] = trackState.polyPressure[note] = value;
+}
+
+void TrackMergeReader::OnChannelPressure(int channel, int value)
+{
+    Output().WriteChannelPressure(channel, value);
+    channelStates[channel].channelPressure = trackState.channelPressure = value;
+}
+
+void TrackMergeReader::OnSongPosition(int value)
+{
+    Output().WriteSongPosition(value);
+}
+
+void TrackMergeReader::OnSongSelect(int song)
+{
+    Output().WriteSongSelect(song);
+}
+
+void TrackMergeReader::OnTuneRequest()
+{
+    Output().WriteTuneRequest();
+}
+
+void TrackMergeReader::OnClock()
+{
+    Output().WriteClock();
+}
+
+void TrackMergeReader::OnStart()
+{
+    Output().WriteStart();
+}
+
+void TrackMergeReader::OnContinue()
+{
+    Output().WriteContinue();
+}
+
+void TrackMergeReader::OnStop()
+{
+    Output().WriteStop();
+}
+
+void TrackMergeReader::OnActiveSensing()
+{
+    Output().WriteActiveSensing();
+}
+
+void TrackMergeReader::OnSysexInFile(FILE* file, int offset, unsigned length)
+{
+    Output().WriteSysexFromFile(file, offset, length);
+}
+
+void TrackMergeReader::OnSysex(unsigned length, const unsigned char* data)
+{
+    Output().WriteSysex(length, data);
+}
+
+// Through this reader's own callbacks, so each value re-sent is written and both records follow.
+// The first event takes the note's pending delta; the rest and the note follow at delta 0.
+void TrackMergeReader::Refresh(int channel)
+{
+    const ChannelState& output = channelStates[channel];
+    for (int i = 0; i < ChannelState::kNumbers; ++i) {
+        if (NeedsRefresh(trackState.controllers[i], output.controllers[i]))
+            OnController(channel, i, trackState.controllers[i]);
+    }
+    for (int i = 0; i < ChannelState::kNumbers; ++i) {
+        if (NeedsRefresh(trackState.polyPressure[i], output.polyPressure[i]))
+            OnPolyPressure(channel, i, trackState.polyPressure[i]);
+    }
+    if (NeedsRefresh(trackState.channelPressure, output.channelPressure))
+        OnChannelPressure(channel, trackState.channelPressure);
+    if (NeedsRefresh(trackState.pitchBend, output.pitchBend))
+        OnPitchBend(channel, trackState.pitchBend);
+    if (NeedsRefresh(trackState.program, output.program))
+        OnProgramChange(channel, trackState.program);
+}

@@ -1,0 +1,44 @@
+// TrackMergeReader: stands at one track of the source and, asked for one event at a time, writes it
+// to the merged output, keeping what the output's channel and this track last set.
+#pragma once
+
+#include <cstdio>
+
+#include "ChannelState.h"
+#include "MidiReader.h"
+
+class TrackMergeReader : public MidiReader {
+public:
+    // Reads through its own window over the scanner's handle, which it does not own.
+    TrackMergeReader(const char* sourcePath, FILE* sharedFile);
+
+    // "error: %s\n" on standard output; stops reading.
+    void Error(const char* message) override;
+    void OnMetaInFile(int type, FILE* file, int offset, unsigned length) override;
+    // Every meta event but the end of track: the output's own comes from EndTrack.
+    void OnMetaEvent(int type, unsigned length, const unsigned char* data) override;
+    void OnProgramChange(int channel, int program) override;
+    void OnController(int channel, int controller, int value) override;
+    // With exact, first re-sends what this track set and the channel now holds otherwise.
+    void OnNoteOn(int channel, int note, int velocity) override;
+    void OnNoteOff(int channel, int note, int velocity) override;
+    void OnPitchBend(int channel, int value) override;
+    void OnPolyPressure(int channel, int note, int value) override;
+    void OnChannelPressure(int channel, int value) override;
+    void OnSongPosition(int value) override;
+    void OnSongSelect(int song) override;
+    void OnTuneRequest() override;
+    void OnClock() override;
+    void OnStart() override;
+    void OnContinue() override;
+    void OnStop() override;
+    void OnActiveSensing() override;
+    void OnSysexInFile(FILE* file, int offset, unsigned length) override;
+    void OnSysex(unsigned length, const unsigned char* data) override;
+
+    // What this track has set, whatever the channel of the event.
+    ChannelState trackState;
+
+private:
+    void Refresh(int channel);
+};

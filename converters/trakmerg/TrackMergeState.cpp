@@ -1,0 +1,55 @@
+// trakmerg's run state: the tables, the owned readers and writer, and their release.
+#include "TrackMergeState.h"
+
+#include <new>
+
+#include "MidiWriter.h"
+#include "TrackMergeReader.h"
+#include "TrackMergeScanner.h"
+
+std::array<ChannelState, kMidiChannels> channelStates;
+TrackMergeState mergeState;
+
+TrackMergeState::TrackMergeState() = default;
+TrackMergeState::~TrackMergeState() = default;
+
+bool TrackMergeState::CreateTables(int count)
+{
+    try {
+        trackEnd.assign(count, 0);
+        trackPos.assign(count, 0);
+        trackTime.assign(count, 0);
+        trackReaders.clear();
+        trackReaders.resize(count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    trackCount = count;
+    return true;
+}
+
+void TrackMergeState::Release()
+{
+    writer.reset();
+    trackReaders.clear();
+    trackEnd.clear();
+    trackPos.clear();
+    trackTime.clear();
+    trackCount = 0;
+    scanner.reset();
+}
+
+void TrackMergeState::Reset()
+{
+    Release();
+    quiet = false;
+    exact = false;
+    bytesDone = 0;
+    bytesTotal = 0;
+    lastTime = 0;
+    lastPercent = -1;
+    writeFailed = false;
+    for (ChannelState& state : channelStates) {
+        state.Clear();
+    }
+}

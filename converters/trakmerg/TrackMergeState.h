@@ -1,0 +1,54 @@
+// trakmerg's run state. Process-wide, like the tool it comes from: set up again at the start of every
+// conversion and released at its end, so one conversion runs at a time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ChannelState.h"
+
+class MidiWriter;
+class TrackMergeReader;
+class TrackMergeScanner;
+
+constexpr int kMidiChannels = 16;
+
+// What the merged output last received on each channel, from whichever track.
+extern std::array<ChannelState, kMidiChannels> channelStates;
+
+struct TrackMergeState {
+    TrackMergeState();
+    ~TrackMergeState();
+
+    bool quiet = false;
+    bool exact = false;
+
+    // Per track, from the scanner: where its data ends, where its next event starts (just past the
+    // delta) and that event's absolute time; and its reader, none once the track is finished.
+    int trackCount = 0;
+    std::vector<int> trackEnd;
+    std::vector<int> trackPos;
+    std::vector<int64_t> trackTime;
+    std::vector<std::unique_ptr<TrackMergeReader>> trackReaders;
+
+    int64_t bytesDone = 0;   // track bytes consumed, for the percentage
+    int64_t bytesTotal = 0;  // the sum of all track lengths
+    int64_t lastTime = 0;    // absolute time of the last event written
+    int lastPercent = -1;
+
+    std::unique_ptr<MidiWriter> writer;
+    bool writeFailed = false;  // set by the writer's destruction when bytes did not reach the file
+    // Owns the source handle that every track reader shares, so it goes last.
+    std::unique_ptr<TrackMergeScanner> scanner;
+
+    // Creates the per-track tables; false when there is no memory for them.
+    bool CreateTables(int count);
+    // Deletes the writer (which finishes the file), the track readers, the tables and the scanner.
+    void Release();
+    // Release, the switches off and every channel record unset.
+    void Reset();
+};
+
+extern TrackMergeState mergeState;
