@@ -1,0 +1,356 @@
+// MidiCopier: each reader callback mapped onto the writer operation that writes the same event again.
+#include "MidiCopier.h"
+
+namespace {
+constexpr unsigned kStandardHeaderLength = 6;
+constexpr int kHeaderLengthField = 4;  // bytes of the length field before the header's data
+}  // namespace
+
+MidiCopier::MidiCopier(const char* path, FILE* file) : MidiReader(nullptr, nullptr, ReadWindowed)
+{
+    for (int channel = 0; channel < kChannels; ++channel)
+        channelMap[channel] = channel;
+    MidiCopier::Open(path, file, ReadWindowed);
+}
+
+bool MidiCopier::Open(const char* path, FILE* file, int mode)
+{
+    writer = nullptr;
+    return MidiReader::Open(path, file, mode);
+}
+
+int MidiCopier::Target(int channel) const
+{
+    if (!writer)
+        return -1;
+    if (channel < 0 || channel >= kChannels)
+        return channel;
+    return channelMap[channel];
+}
+
+void MidiCopier::WriteMapped(void (MidiWriter::*write)(int, int), int channel, int value)
+{
+    int target = Target(channel);
+    if (target >= 0)
+        (writer->*write)(target, value);
+}
+
+void MidiCopier::OnHeader(int format, int, int division)
+{
+    if (!writer)
+        return;
+    writer->WriteHeader(format, 0, division);
+    if (chunkLength > kStandardHeaderLength)
+        CopyExtraHeaderBytes();
+}
+
+// The reader stands right after the division; it seeks past the whole chunk by itself afterwards.
+void MidiCopier::CopyExtraHeaderBytes()
+{
+    unsigned length = kStandardHeaderLength;
+    // A header that claims more bytes than the file holds keeps what there is.
+    while (length < chunkLength) {
+        int byte = ReadByte();
+        if (byte < 0)
+            break;
+        writer->WriteByte(byte);
+        ++length;
+    }
+    int end = writer->position;
+    writer->Seek(end - static_cast<int>(length) - kHeaderLengthField);
+    writer->Write32(length);
+    writer->Seek(end);
+}
+
+void MidiCopier::OnTrackStart(int, unsigned, int)
+{
+    if (writer)
+        writer->BeginTrack();
+}
+
+void MidiCopier::OnTrackEnd(int)
+{
+    if (writer)
+        writer->EndTrack();
+}
+
+void MidiCopier::OnDeltaTime(unsigned delta)
+{
+    if (writer)
+        writer->AddDelta(delta);
+}
+
+void MidiCopier::OnLongEventInFile(int status, FILE* file, int offset, unsigned length)
+{
+    if (writer)
+        writer->WriteLongEventFromFile(status, file, offset, length);
+}
+
+void MidiCopier::OnRawEvent(int status, unsigned length, const unsigned char* data)
+{
+    if (writer)
+        writer->WriteRawEvent(status, length, data);
+}
+
+void MidiCopier::OnMetaInFile(int type, FILE* file, int offset, unsigned length)
+{
+    if (writer)
+        writer->WriteMetaFromFile(type, file, offset, length);
+}
+
+void MidiCopier::OnMetaEvent(int type, unsigned length, const unsigned char* data)
+{
+    if (writer)
+        writer->WriteMeta(type, length, data);
+}
+
+void MidiCopier::OnTextEvent(int type, unsigned length, const char*, const unsigned char* data)
+{
+    if (writer)
+        writer->WriteText(type, length, data);
+}
+
+void MidiCopier::OnChannelPrefix(int channel)
+{
+    int target = Target(channel);
+    if (target >= 0)
+        writer->WriteChannelPrefix(target);
+}
+
+void MidiCopier::OnPortPrefix(int port)
+{
+    if (writer)
+        writer->WritePortPrefix(port);
+}
+
+void MidiCopier::OnSequenceNumber(int number)
+{
+    if (writer)
+        writer->WriteSequenceNumber(number);
+}
+
+void MidiCopier::OnSmpteOffset(int rate, int hours, int minutes, int seconds, int frames, int subframes)
+{
+    if (writer)
+        writer->WriteSmpteOffset(rate, hours, minutes, seconds, frames, subframes);
+}
+
+void MidiCopier::OnTimeSignature(int numerator, int denominator, int clocksPerClick, int thirtySecondsPerQuarter)
+{
+    if (writer)
+        writer->WriteTimeSignature(numerator, denominator, clocksPerClick, thirtySecondsPerQuarter);
+}
+
+void MidiCopier::OnTempo(unsigned microsecondsPerQuarter)
+{
+    if (writer)
+        writer->WriteTempo(microsecondsPerQuarter);
+}
+
+void MidiCopier::OnKeySignature(int sf, int mi)
+{
+    if (writer)
+        writer->WriteKeySignature(sf, mi);
+}
+
+void MidiCopier::OnProgramChange(int channel, int program)
+{
+    WriteMapped(&MidiWriter::WriteProgramChange, channel, program);
+}
+
+void MidiCopier::OnController(int channel, int controller, int value)
+{
+    int target = Target(channel);
+    if (target >= 0)
+        writer->WriteController(target, controller, value);
+}
+
+void MidiCopier::OnBankSelect(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WriteBankSelect, channel, value);
+}
+
+void MidiCopier::OnModulation(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WriteModulation, channel, value);
+}
+
+void MidiCopier::OnBreath(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WriteBreath, channel, value);
+}
+
+void MidiCopier::OnFootController(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WriteFootController, channel, value);
+}
+
+void MidiCopier::OnPortamentoTime(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WritePortamentoTime, channel, value);
+}
+
+void MidiCopier::OnDataEntry(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WriteDataEntry, channel, value);
+}
+
+void MidiCopier::OnVolume(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WriteVolume, channel, value);
+}
+
+void MidiCopier::OnPan(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WritePan, channel, value);
+}
+
+void MidiCopier::OnExpression(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WriteExpression, channel, value);
+}
+
+void MidiCopier::OnBankSelectLsb(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WriteBankSelectLsb, channel, value);
+}
+
+void MidiCopier::OnSustain(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WriteSustain, channel, value);
+}
+
+void MidiCopier::OnReverb(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WriteReverb, channel, value);
+}
+
+void MidiCopier::OnChorus(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WriteChorus, channel, value);
+}
+
+void MidiCopier::OnDataIncrement(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WriteDataIncrement, channel, value);
+}
+
+void MidiCopier::OnDataDecrement(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WriteDataDecrement, channel, value);
+}
+
+void MidiCopier::OnNoteOn(int channel, int note, int velocity)
+{
+    int target = Target(channel);
+    if (target >= 0)
+        writer->WriteNoteOn(target, note, velocity);
+}
+
+void MidiCopier::OnNoteOff(int channel, int note, int velocity)
+{
+    int target = Target(channel);
+    if (target >= 0)
+        writer->WriteNoteOff(target, note, velocity);
+}
+
+void MidiCopier::OnPitchBend(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WritePitchBend, channel, value);
+}
+
+void MidiCopier::OnPolyPressure(int channel, int note, int value)
+{
+    int target = Target(channel);
+    if (target >= 0)
+        writer->WritePolyPressure(target, note, value);
+}
+
+void MidiCopier::OnChannelPressure(int channel, int value)
+{
+    WriteMapped(&MidiWriter::WriteChannelPressure, channel, value);
+}
+
+void MidiCopier::OnSongPosition(int value)
+{
+    if (writer)
+        writer->WriteSongPosition(value);
+}
+
+void MidiCopier::OnSongSelect(int song)
+{
+    if (writer)
+        writer->WriteSongSelect(song);
+}
+
+void MidiCopier::OnTuneRequest()
+{
+    if (writer)
+        writer->WriteTuneRequest();
+}
+
+void MidiCopier::OnClock()
+{
+    if (writer)
+        writer->WriteClock();
+}
+
+void MidiCopier::OnStart()
+{
+    if (writer)
+        writer->WriteStart();
+}
+
+void MidiCopier::OnContinue()
+{
+    if (writer)
+        writer->WriteContinue();
+}
+
+void MidiCopier::OnStop()
+{
+    if (writer)
+        writer->WriteStop();
+}
+
+void MidiCopier::OnActiveSensing()
+{
+    if (writer)
+        writer->WriteActiveSensing();
+}
+
+void MidiCopier::OnSysexInFile(FILE* file, int offset, unsigned length)
+{
+    if (writer)
+        writer->WriteSysexFromFile(file, offset, length);
+}
+
+void MidiCopier::OnSysex(unsigned length, const unsigned char* data)
+{
+    if (writer)
+        writer->WriteSysex(length, data);
+}
+
+void MidiCopier::OnXgReset()
+{
+    if (writer)
+        writer->WriteXgReset();
+}
+
+void MidiCopier::OnGmReset()
+{
+    if (writer)
+        writer->WriteGmReset();
+}
+
+void MidiCopier::OnGsReset()
+{
+    if (writer)
+        writer->WriteGsReset();
+}
+
+void MidiCopier::OnGsExit()
+{
+    if (writer)
+        writer->WriteGsExit();
+}
