@@ -32,3 +32,11 @@ inline ToolRun RunTool(ConverterEntry entry, const std::vector<std::string>& arg
     run.err = testing::internal::GetCapturedStderr();
     return run;
 }
+
+// The expected text with its one "%s" replaced by path (texts without one are left alone).
+inline std::string WithPath(std::string text, const std::string& path)
+{
+    if (size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, path);
+    return text;
+}

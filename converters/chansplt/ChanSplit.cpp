@@ -1,0 +1,101 @@
+// chansplt: converts a format 0 file into a format 1 file with a tempo track and one track per
+// channel in use, by one read of the source per output track.
+#include <cstdio>
+
+#include "ChanSplitReader.h"
+#include "ConverterEntries.h"
+#include "MidiReader.h"
+#include "MidiWriter.h"
+#include "common/ConverterOptions.h"
+#include "common/ConverterReports.h"
+
+namespace {
+
+const ConverterTool kChansplt{
+    "chansplt",
+    "1.3",
+    OutputStream::Out,
+    OutputStream::Err,
+    "usage: chansplt srcfile.mid dstfile.mid\n"
+    "split channels into separate tracks\n"
+    "This program only converts format 0 midi files.\n",
+    2,
+    {},
+};
+
+// Refuses, with its report, a source that cannot be opened or is not a format 0 file. Nothing of
+// the destination is touched before this.
+bool AcceptsSource(const char* source)
+{
+    MidiReader check(source, nullptr, MidiStream::ReadWindowed);
+    if (!check.File()) {
+        ReportOpenFailure(source);
+        return false;
+    }
+    if (!check.ReadHeader()) {
+        std::fprintf(stderr, "file %s is not a valid standard midi file\n", source);
+        return false;
+    }
+    if (check.format == 1) {
+        std::fprintf(stderr, "file %s is already format 1\n", source);
+        return false;
+    }
+    if (check.format != 0) {
+        std::fprintf(stderr, "%s: cannot convert midi format %d to format 1\n", source, check.format);
+        return false;
+    }
+    return true;
+}
+
+// One read of the source into writer; false when the pass could not read the source to its end
+// because of a reported error.
+bool RunPass(ChanSplitReader& pass, MidiWriter& writer, const char* source)
+{
+    if (!pass.File()) {
+        ReportOpenFailure(source);
+        return false;
+    }
+    pass.writer = &writer;
+    pass.ReadFile();
+    return !pass.errorReported;
+}
+
+int Split(const char* source, const char* destination)
+{
+    if (!AcceptsSource(source))
+        return 1;
+
+    bool writeFailed = false;
+    bool complete = true;
+    {
+        MidiWriter writer(destination, &writeFailed);
+        if (!writer.File()) {
+            ReportCannotCreate(destination);
+            return 1;
+        }
+        std::fputs("write tempo track\n", stderr);
+        ChanSplitReader tempoPass(source, ChanSplitReader::kTempoPass);
+        complete = RunPass(tempoPass, writer, source);
+        for (int channel = 0; channel < 16 && complete; ++channel) {
+            if (!tempoPass.usedChannels.test(static_cast<size_t>(channel)))
+                continue;
+            std::fprintf(stderr, "write track (channel %d)\n", channel + 1);
+            ChanSplitReader channelPass(source, channel);
+            complete = RunPass(channelPass, writer, source);
+        }
+    }  // the writer patches the track count and closes the file
+    if (!complete || writeFailed)
+        return 1;
+    std::fprintf(stderr, "output written to %s\n", destination);
+    return 0;
+}
+
+}  // namespace
+
+int chansplt_main(int argc, const char* const* argv)
+{
+    ScannedArguments arguments = ScanArguments(kChansplt, argc, argv);
+    if (arguments.finished)
+        return arguments.result;
+    return Split(arguments.source, arguments.destination);
+}

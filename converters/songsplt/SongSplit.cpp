@@ -1,0 +1,48 @@
+// songsplt: writes each song (track) of a format 2 file into a format 0 file of its own.
+#include "ConverterEntries.h"
+#include "SongSplitReader.h"
+#include "common/ConverterOptions.h"
+#include "common/ConverterReports.h"
+
+namespace {
+
+const ConverterTool kSongsplt{
+    "songsplt",
+    "1.1",
+    OutputStream::Out,
+    OutputStream::Err,
+    "songsplt splits midi2 sequences into some midi0 sequences\n"
+    "usage: songsplt [-q] [-prefix out] midi2fmt.mid\n"
+    "-q\t\tbe quiet\n"
+    "-prefix out\tuses out as prefix for output filenames out*.mid\n",
+    1,
+    {
+        {"-q", OptionMatch::WholeArgument, &songSplitRun.quiet},
+        {"-prefix", OptionMatch::WholeArgument, nullptr, &songSplitRun.outputPrefix},
+    },
+};
+
+int Split(const char* source)
+{
+    SongSplitReader reader(source);
+    if (!reader.File()) {
+        ReportOpenFailure(source);
+        return 1;
+    }
+    bool read = reader.ReadFile();
+    if (!read)
+        ReportReadError(source, reader.eventStart);
+    reader.CloseOutput();
+    return read && !songSplitRun.outputFailed ? 0 : 1;
+}
+
+}  // namespace
+
+int songsplt_main(int argc, const char* const* argv)
+{
+    songSplitRun = SongSplitRun();
+    ScannedArguments arguments = ScanArguments(kSongsplt, argc, argv);
+    if (arguments.finished)
+        return arguments.result;
+    return Split(arguments.source);
+}

@@ -1,0 +1,38 @@
+// SongSplitReader: reads a format 2 file once and copies each track, one song, into a format 0
+// file of its own named after the output prefix and the track number.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "MidiCopier.h"
+#include "MidiWriter.h"
+
+// songsplt's run state, process-wide and set up again by every call of the entry.
+struct SongSplitRun {
+    bool quiet = false;
+    const char* outputPrefix = "out";
+    std::string outputName;                    // the output being written
+    std::unique_ptr<MidiWriter> outputWriter;  // none between tracks
+    bool outputFailed = false;                 // an output could not be created or lost bytes
+};
+extern SongSplitRun songSplitRun;
+
+// "<prefix><track number>.mid"
+std::string SongOutputName(int trackNumber);
+
+// A copier whose writer is the output of the track being read: each output starts with a header of
+// format 0 with one track and a tempo of 500000, then holds every event of its track.
+class SongSplitReader : public MidiCopier {
+public:
+    explicit SongSplitReader(const char* path);
+
+    // Ends the open output, if any: a read that stopped inside a track leaves one.
+    void CloseOutput();
+
+    void Error(const char* message) override;
+    void OnHeader(int format, int trackCount, int division) override;
+    void OnTrackStart(int number, uint32_t length, int trackChannel) override;
+    void OnTrackEnd(int number) override;
+    void OnProgress(int percent) override;
+};

@@ -1,0 +1,188 @@
+// chansplt: a tempo track plus one track per used channel, byte for byte; the progress lines; every
+// refusal before the destination is touched; errors, unwritable and full destinations give 1.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ConverterEntries.h"
+#include "EventBytes.h"
+#include "SmfBuilder.h"
+#include "SmfChunks.h"
+#include "TempDir.h"
+#include "ToolRun.h"
+
+namespace {
+
+ToolRun Chansplit(const std::string& source, const std::string& destination)
+{
+    return RunTool(chansplt_main, {"chansplt", source, destination});
+}
+
+}  // namespace
+
+TEST(ChansplitTest, WorkedExampleByteForByte)
+{
+    TempDir dir;
+    SmfBuilder()
+        .Header(0, 1, 96)
+        .Track(Concat({Event(0, kTempoEvent), Event(0, {0xC0, 0x05}), Event(0, {0x90, 0x3C, 0x64}),
+                       Event(96, {0x99, 0x40, 0x64}), Event(96, {0x80, 0x3C, 0x00}), Event(0, {0x89, 0x40, 0x40}),
+                       EndOfTrack()}))
+        .WriteTo(dir.File("in.mid"));
+
+    ToolRun run = Chansplit(dir.File("in.mid"), dir.File("out.mid"));
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "write tempo track\nwrite track (channel 1)\nwrite track (channel 10)\noutput written to " +
+                           dir.File("out.mid") + "\n");
+
+    Bytes expected = SmfBuilder()
+                         .Header(1, 3, 96)
+                         .Track(Concat({Event(0, kTempoEvent), EndOfTrack(192)}))
+                         // The note-off of velocity 0 follows a note-on: note-on 0 under running status.
+                         .Track(Concat({Event(0, {0xC0, 0x05}), Event(0, {0x90, 0x3C, 0x64}), Event(192, {0x3C, 0x00}),
+                                        EndOfTrack()}))
+                         .Track(Concat({Event(96, {0x99, 0x40, 0x64}), Event(96, {0x89, 0x40, 0x40}), EndOfTrack()}))
+                         .Build();
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")), expected);
+}
+
+TEST(ChansplitTest, EveryTrackKeepsTheSourceTimingAndEndsWithIt)
+{
+    TempDir dir;
+    // A long pause first; a channel with only a controller and one with only a program change; a
+    // system exclusive and a system message; the last event at 1000 and the end at 1200.
+    SmfBuilder()
+        .Header(0, 1, 480)
+        .Track(Concat({Event(5000, {0xB2, 0x07, 0x64}), Event(0, {0xF0, 0x03, 0x43, 0x12, 0xF7}),
+                       Event(10, {0xC5, 0x01}), Event(0, {0xF8}), Event(990, {0xFF, 0x01, 0x01, 'x'}),
+                       EndOfTrack(200)}))
+        .WriteTo(dir.File("in.mid"));
+
+    ToolRun run = Chansplit(dir.File("in.mid"), dir.File("out.mid"));
+    ASSERT_EQ(run.result, 0) << run.err;
+    SmfChunks out = ReadChunks(dir.File("out.mid"));
+    ASSERT_TRUE(out.wellFormed);
+    EXPECT_EQ(out.format, 1);
+    EXPECT_EQ(out.division, 480);
+    ASSERT_EQ(out.tracks.size(), 3u);
+    EXPECT_EQ(out.tracks[0], Concat({Event(5000, {0xF0, 0x03, 0x43, 0x12, 0xF7}), Event(10, {0xF8}),
+                                     Event(990, {0xFF, 0x01, 0x01, 'x'}), EndOfTrack(200)}));
+    EXPECT_EQ(out.tracks[1], Concat({Event(5000, {0xB2, 0x07, 0x64}), EndOfTrack(1200)}));
+    EXPECT_EQ(out.tracks[2], Concat({Event(5010, {0xC5, 0x01}), EndOfTrack(1190)}));
+}
+
+TEST(ChansplitTest, WithoutChannelMessagesOnlyTheTempoTrack)
+{
+    TempDir dir;
+    SmfBuilder().Header(0, 1, 96).Track(Concat({Event(0, kTempoEvent), EndOfTrack(50)})).WriteTo(dir.File("in.mid"));
+    ToolRun run = Chansplit(dir.File("in.mid"), dir.File("out.mid"));
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.err, "write tempo track\noutput written to " + dir.File("out.mid") + "\n");
+    SmfChunks out = ReadChunks(dir.File("out.mid"));
+    EXPECT_TRUE(out.wellFormed);
+    EXPECT_EQ(out.trackCount, 1);
+}
+
+// A header that says format 0 over two tracks: the second one's events stay inside the output
+// tracks, after the first one's, with the times they have in that order.
+TEST(ChansplitTest, AFormatZeroFileWithTwoTracksKeepsEveryEventInsideATrack)
+{
+    TempDir dir;
+    SmfBuilder()
+        .Header(0, 2, 96)
+        .Track(Concat({Event(0, {0x90, 0x3C, 0x64}), Event(10, {0x80, 0x3C, 0x40}), EndOfTrack(5)}))
+        .Track(Concat({Event(0, kTempoEvent), Event(20, {0x91, 0x3E, 0x64}), EndOfTrack(0)}))
+        .WriteTo(dir.File("in.mid"));
+
+    ToolRun run = Chansplit(dir.File("in.mid"), dir.File("out.mid"));
+    EXPECT_EQ(run.result, 0);
+    SmfChunks out = ReadChunks(dir.File("out.mid"));
+    ASSERT_TRUE(out.wellFormed);
+    ASSERT_EQ(out.tracks.size(), 3u);
+    EXPECT_EQ(out.tracks[0], Concat({Event(15, kTempoEvent), EndOfTrack(20)}));
+    EXPECT_EQ(out.tracks[1], Concat({Event(0, {0x90, 0x3C, 0x64}), Event(10, {0x80, 0x3C, 0x40}), EndOfTrack(25)}));
+    EXPECT_EQ(out.tracks[2], Concat({Event(35, {0x91, 0x3E, 0x64}), EndOfTrack()}));
+}
+
+namespace {
+struct RefusedSource {
+    const char* label;
+    Bytes bytes;  // empty: no source file at all
+    std::string out;
+    std::string err;  // with %s for the source path
+};
+
+// Test names and failures show the label only.
+void PrintTo(const RefusedSource& param, std::ostream* out)
+{
+    *out << param.label;
+}
+}  // namespace
+
+class ChansplitRefusalTest : public testing::TestWithParam<RefusedSource> {};
+
+// Refused before the destination is opened: an existing destination keeps its bytes.
+TEST_P(ChansplitRefusalTest, ReportsAndLeavesTheDestinationAlone)
+{
+    TempDir dir;
+    const RefusedSource& refused = GetParam();
+    std::string source = dir.File("in.mid");
+    if (!refused.bytes.empty())
+        SmfBuilder::WriteFileBytes(source, refused.bytes);
+    SmfBuilder::WriteFileBytes(dir.File("out.mid"), {'k', 'e', 'e', 'p'});
+
+    ToolRun run = Chansplit(source, dir.File("out.mid"));
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.out, refused.out);
+    EXPECT_EQ(run.err, WithPath(refused.err, source));
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")), (Bytes{'k', 'e', 'e', 'p'}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ChansplitRefusalTest,
+    testing::Values(
+        RefusedSource{"missing", {}, "", "%s: No such file or directory\n"},
+        RefusedSource{"not_midi", {'R', 'I', 'F', 'F', 0, 0, 0, 0}, "",
+                      "error: missing midi header MThd\nfile %s is not a valid standard midi file\n"},
+        RefusedSource{"format_1", SmfBuilder().Header(1, 1, 96).Track(EndOfTrack()).Build(), "",
+                      "file %s is already format 1\n"},
+        RefusedSource{"format_2", SmfBuilder().Header(2, 1, 96).Track(EndOfTrack()).Build(), "",
+                      "%s: cannot convert midi format 2 to format 1\n"}),
+    [](const testing::TestParamInfo<RefusedSource>& info) { return std::string(info.param.label); });
+
+TEST(ChansplitTest, AReadErrorStopsTheConversionWithAWellFormedPartialOutput)
+{
+    TempDir dir;
+    // The second event is a data byte without a status.
+    SmfBuilder()
+        .Header(0, 1, 96)
+        .Track(Concat({Event(0, kTempoEvent), Event(0, {0x3C, 0x40}), EndOfTrack()}))
+        .WriteTo(dir.File("in.mid"));
+
+    ToolRun run = Chansplit(dir.File("in.mid"), dir.File("out.mid"));
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.out, "// error: illegal midi command 3C\n");
+    EXPECT_EQ(run.err, "write tempo track\n");
+    SmfChunks out = ReadChunks(dir.File("out.mid"));
+    EXPECT_TRUE(out.wellFormed);
+    ASSERT_EQ(out.tracks.size(), 1u);
+    EXPECT_EQ(out.tracks[0], Concat({Event(0, kTempoEvent), EndOfTrack()}));
+}
+
+TEST(ChansplitTest, ADestinationThatCannotBeWrittenGivesOne)
+{
+    TempDir dir;
+    SmfBuilder().Header(0, 1, 96).Track(Concat({Event(0, {0x90, 0x3C, 0x64}), EndOfTrack()})).WriteTo(dir.File("in.mid"));
+
+    std::string nowhere = dir.File("missing/out.mid");
+    ToolRun uncreatable = Chansplit(dir.File("in.mid"), nowhere);
+    EXPECT_EQ(uncreatable.result, 1);
+    EXPECT_EQ(uncreatable.err, "cannot create " + nowhere + "\n");
+
+    ToolRun full = Chansplit(dir.File("in.mid"), "/dev/full");
+    EXPECT_EQ(full.result, 1);
+    EXPECT_NE(full.err.find("error: write error (maybe disk full)\n"), std::string::npos) << full.err;
+    EXPECT_EQ(full.err.find("output written to"), std::string::npos) << full.err;
+}

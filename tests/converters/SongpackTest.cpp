@@ -1,0 +1,149 @@
+// songpack: the copier's copy of a format 0 file with the format made 2; refusals before the
+// destination is touched; read errors, unwritable and full destinations give 1.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ConverterEntries.h"
+#include "EventBytes.h"
+#include "SmfBuilder.h"
+#include "SmfChunks.h"
+#include "TempDir.h"
+#include "ToolRun.h"
+
+namespace {
+
+// Events that the copier writes back exactly as they stand.
+Bytes SongEvents()
+{
+    return Concat({Event(0, kTempoEvent), Event(0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}),
+                   Event(0, {0xFF, 0x03, 0x04, 's', 'o', 'n', 'g'}), Event(0, {0xB0, 0x07, 0x64}),
+                   Event(0, {0x90, 0x3C, 0x64}), Event(96, {0x80, 0x3C, 0x40}), EndOfTrack(12)});
+}
+
+Bytes AsFormatTwo(Bytes smf)
+{
+    smf[9] = 2;
+    return smf;
+}
+
+ToolRun Songpack(const std::string& source, const std::string& destination)
+{
+    return RunTool(songpack_main, {"songpack", source, destination});
+}
+
+struct PackedSource {
+    const char* label;
+    Bytes bytes;
+};
+
+// Test names and failures show the label only.
+void PrintTo(const PackedSource& param, std::ostream* out)
+{
+    *out << param.label;
+}
+
+}  // namespace
+
+class SongpackCopyTest : public testing::TestWithParam<PackedSource> {};
+
+TEST_P(SongpackCopyTest, TheOutputIsTheSourceWithFormatTwo)
+{
+    TempDir dir;
+    SmfBuilder::WriteFileBytes(dir.File("in.mid"), GetParam().bytes);
+    ToolRun run = Songpack(dir.File("in.mid"), dir.File("out.mid"));
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")), AsFormatTwo(GetParam().bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SongpackCopyTest,
+    testing::Values(PackedSource{"one_track", SmfBuilder().Header(0, 1, 96).Track(SongEvents()).Build()},
+                    PackedSource{"smpte_division", SmfBuilder().Header(0, 1, 0xE728).Track(SongEvents()).Build()},
+                    PackedSource{"longer_header", SmfBuilder().Header(0, 1, 480, {0x12, 0x34}).Track(SongEvents()).Build()},
+                    // The header says format 0 but there are two tracks: both become songs.
+                    PackedSource{"two_tracks", SmfBuilder().Header(0, 2, 96).Track(SongEvents()).Track(SongEvents()).Build()}),
+    [](const testing::TestParamInfo<PackedSource>& info) { return std::string(info.param.label); });
+
+namespace {
+struct RefusedSource {
+    const char* label;
+    Bytes bytes;      // empty: no source file at all
+    std::string err;  // %s stands for the source path
+};
+
+// Test names and failures show the label only.
+void PrintTo(const RefusedSource& param, std::ostream* out)
+{
+    *out << param.label;
+}
+}  // namespace
+
+class SongpackRefusalTest : public testing::TestWithParam<RefusedSource> {};
+
+TEST_P(SongpackRefusalTest, ReportsAndNeitherCreatesNorTruncatesTheDestination)
+{
+    TempDir dir;
+    const RefusedSource& refused = GetParam();
+    std::string source = dir.File("in.mid");
+    if (!refused.bytes.empty())
+        SmfBuilder::WriteFileBytes(source, refused.bytes);
+    std::string err = WithPath(refused.err, source);
+
+    ToolRun fresh = Songpack(source, dir.File("out.mid"));
+    EXPECT_EQ(fresh.result, 1);
+    EXPECT_EQ(fresh.out, "");
+    EXPECT_EQ(fresh.err, err);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.mid")));
+
+    SmfBuilder::WriteFileBytes(dir.File("old.mid"), {'k', 'e', 'e', 'p'});
+    EXPECT_EQ(Songpack(source, dir.File("old.mid")).result, 1);
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("old.mid")), (Bytes{'k', 'e', 'e', 'p'}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SongpackRefusalTest,
+    testing::Values(
+        RefusedSource{"missing", {}, "%s: No such file or directory\n"},
+        RefusedSource{"not_midi", {'j', 'u', 'n', 'k'}, "error: missing midi header MThd\n%s: midi read error at 0000\n"},
+        RefusedSource{"format_1", SmfBuilder().Header(1, 1, 96).Track(EndOfTrack()).Build(),
+                      "This file is not midi format 0. Its format 1.\n"},
+        RefusedSource{"format_2", SmfBuilder().Header(2, 1, 96).Track(EndOfTrack()).Build(),
+                      "This file is not midi format 0. Its format 2.\n"}),
+    [](const testing::TestParamInfo<RefusedSource>& info) { return std::string(info.param.label); });
+
+TEST(SongpackTest, AReadErrorKeepsTheEventsBeforeItWellFormedAndGivesOne)
+{
+    TempDir dir;
+    // The data byte 3C without a status stands at offset 0x1E.
+    SmfBuilder()
+        .Header(0, 1, 96)
+        .Track(Concat({Event(0, kTempoEvent), Event(0, {0x3C, 0x40}), EndOfTrack()}))
+        .WriteTo(dir.File("in.mid"));
+
+    ToolRun run = Songpack(dir.File("in.mid"), dir.File("out.mid"));
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.err, "error: illegal midi command 3C\n" + dir.File("in.mid") + ": midi read error at 001E\n");
+    SmfChunks out = ReadChunks(dir.File("out.mid"));
+    EXPECT_TRUE(out.wellFormed);
+    EXPECT_EQ(out.format, 2);
+    ASSERT_EQ(out.tracks.size(), 1u);
+    EXPECT_EQ(out.tracks[0], Concat({Event(0, kTempoEvent), EndOfTrack()}));
+}
+
+TEST(SongpackTest, ADestinationThatCannotBeWrittenGivesOne)
+{
+    TempDir dir;
+    SmfBuilder().Header(0, 1, 96).Track(SongEvents()).WriteTo(dir.File("in.mid"));
+
+    std::string nowhere = dir.File("missing/out.mid");
+    ToolRun uncreatable = Songpack(dir.File("in.mid"), nowhere);
+    EXPECT_EQ(uncreatable.result, 1);
+    EXPECT_EQ(uncreatable.err, "cannot create " + nowhere + "\n");
+
+    ToolRun full = Songpack(dir.File("in.mid"), "/dev/full");
+    EXPECT_EQ(full.result, 1);
+    EXPECT_NE(full.err.find("error: write error (maybe disk full)\n"), std::string::npos) << full.err;
+}

@@ -1,0 +1,160 @@
+"""Shared helpers of the end-to-end checks: run the built converters, read files back with mido (an
+SMF reader no one here wrote) and compare absolute-time event lists."""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import traceback
+
+import mido
+
+# GS reset, GS exit and XG system-on bodies with the device number at index 1. The copier writes
+# every device number 0x10 to 0x1F as 0x10, so both sides are compared with 0x10 there.
+_RESET_PREFIXES = [
+    (0x41, None, 0x42, 0x12, 0x40, 0x00, 0x7F),
+    (0x43, None, 0x4C, 0x00, 0x00, 0x7E, 0x00),
+]
+
+
+def event_key(msg):
+    """The bytes of an event without its delta, with the two spellings of one event made equal."""
+    data = tuple(msg.bytes())
+    status = data[0]
+    if status & 0xF0 == 0x90 and data[2] == 0:  # a note-on of velocity 0 is a note-off
+        return (0x80 | (status & 0x0F), data[1], 0)
+    if status == 0xF0 and len(data) > 2 and 0x10 <= data[2] <= 0x1F:
+        body = data[1:]
+        for prefix in _RESET_PREFIXES:
+            if len(body) > len(prefix) and all(p is None or p == b for p, b in zip(prefix, body)):
+                return (0xF0, body[0], 0x10) + body[2:]
+    return data
+
+
+def is_channel_event(key):
+    return 0x80 <= key[0] < 0xF0
+
+
+def timeline(track):
+    """(absolute time, event key) of every event but the end of track, and the track's end time."""
+    now = 0
+    events = []
+    for msg in track:
+        now += msg.time
+        if msg.is_meta and msg.type == 'end_of_track':
+            continue
+        events.append((now, event_key(msg)))
+    return events, now
+
+
+def read_midi(path):
+    """The file as mido reads it, or None when mido cannot read it."""
+    try:
+        return mido.MidiFile(path)
+    except Exception:  # mido reports damage with several exception types
+        return None
+
+
+def header_fields(path):
+    """(format, track count, division) of a file that starts with an "MThd" chunk, else None."""
+    with open(path, 'rb') as f:
+        head = f.read(14)
+    if len(head) < 14 or head[:4] != b'MThd':
+        return None
+    return tuple(int.from_bytes(head[at:at + 2], 'big') for at in (8, 10, 12))
+
+
+def chunks_well_formed(path):
+    """True when the file is a header chunk followed by exactly the counted track chunks, each ending
+    with an end-of-track event."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    if len(data) < 14 or data[:4] != b'MThd':
+        return False
+    at = 8 + int.from_bytes(data[4:8], 'big')
+    count = int.from_bytes(data[10:12], 'big')
+    tracks = 0
+    while at < len(data):
+        if data[at:at + 4] != b'MTrk' or at + 8 > len(data):
+            return False
+        length = int.from_bytes(data[at + 4:at + 8], 'big')
+        end = at + 8 + length
+        if end > len(data) or data[end - 3:end] != b'\xff\x2f\x00':
+            return False
+        at = end
+        tracks += 1
+    return tracks == count
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def expect_track(actual, expected, what, prefix_only=False):
+    """actual and expected are (events, end) pairs; with prefix_only the actual events need only be
+    the first ones of the expected (a conversion that stopped at damage)."""
+    events, end = actual
+    want_events, want_end = expected
+    if prefix_only:
+        expect(events == want_events[:len(events)], f'{what}: events are not the start of the source\'s')
+        return
+    if events != want_events:
+        for i, (got, want) in enumerate(zip(events, want_events)):
+            if got != want:
+                raise Failure(f'{what}: event {i} is {got}, expected {want}')
+        raise Failure(f'{what}: {len(events)} events, expected {len(want_events)}')
+    expect(end == want_end, f'{what}: ends at {end}, expected {want_end}')
+
+
+class Run:
+    """One run of a built tool: its exit status and both streams. A crash or any status but 0 and 1
+    fails the check at once."""
+
+    def __init__(self, tools_dir, tool, args, cwd):
+        done = subprocess.run([os.path.join(tools_dir, tool)] + list(args), cwd=cwd,
+                              capture_output=True, timeout=60)
+        self.status = done.returncode
+        self.out = done.stdout.decode('latin-1')
+        self.err = done.stderr.decode('latin-1')
+        expect(self.status in (0, 1), f'{tool} {" ".join(args)} ended with status {self.status}: {self.err}')
+
+
+class Checker:
+    """Collects checks, runs each in a fresh directory and reports every failure."""
+
+    def __init__(self, description):
+        parser = argparse.ArgumentParser(description=description)
+        parser.add_argument('--tools-dir', required=True, help='directory of the built converters')
+        parser.add_argument('--testdata', required=True, help='directory of the peer MIDI files')
+        self.options = parser.parse_args()
+        self.failures = []
+        self.count = 0
+
+    def run(self, tool, args, cwd):
+        return Run(self.options.tools_dir, tool, args, cwd)
+
+    def peer_files(self):
+        folder = self.options.testdata
+        return sorted(os.path.join(folder, name) for name in os.listdir(folder) if name.endswith('.mid'))
+
+    def check(self, name, function, *args):
+        self.count += 1
+        with tempfile.TemporaryDirectory(prefix='cadenzor-e2e-') as work:
+            try:
+                function(self, work, *args)
+            except Failure as failure:
+                self.failures.append(f'{name}: {failure}')
+            except Exception:
+                self.failures.append(f'{name}: {traceback.format_exc()}')
+
+    def finish(self):
+        for failure in self.failures:
+            print(f'FAIL {failure}')
+        print(f'{self.count - len(self.failures)} of {self.count} checks passed')
+        sys.exit(1 if self.failures else 0)

@@ -1,0 +1,7 @@
+// The songsplt command-line tool: runs the converter's entry on the command line.
+#include "ConverterEntries.h"
+
+int main(int argc, char** argv)
+{
+    return songsplt_main(argc, argv);
+}
