@@ -133,6 +133,7 @@ class Checker:
         parser.add_argument('--tools-dir', required=True, help='directory of the built converters')
         parser.add_argument('--testdata', required=True, help='directory of the peer MIDI files')
         self.options = parser.parse_args()
+        self.options.tools_dir = os.path.abspath(self.options.tools_dir)
         self.failures = []
         self.count = 0
 
@@ -140,7 +141,7 @@ class Checker:
         return Run(self.options.tools_dir, tool, args, cwd)
 
     def peer_files(self):
-        folder = self.options.testdata
+        folder = os.path.abspath(self.options.testdata)
         return sorted(os.path.join(folder, name) for name in os.listdir(folder) if name.endswith('.mid'))
 
     def check(self, name, function, *args):
