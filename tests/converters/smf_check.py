@@ -87,6 +87,14 @@ def chunks_well_formed(path):
     return tracks == count
 
 
+# Peer files that mido reads but our reader stops at, as its rules say.
+STOPPED_BY_READER = {
+    'test-illegal-message-f1-xx.mid',  # F1 is no status the reader knows
+}
+
+FIXED_TEMPO = (0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20)  # songsplt's 500000 at the start of every song
+
+
 class Failure(Exception):
     pass
 
@@ -110,6 +118,100 @@ def expect_track(actual, expected, what, prefix_only=False):
                 raise Failure(f'{what}: event {i} is {got}, expected {want}')
         raise Failure(f'{what}: {len(events)} events, expected {len(want_events)}')
     expect(end == want_end, f'{what}: ends at {end}, expected {want_end}')
+
+
+# What each tool should write: a list of (events, end) per output track.
+
+def chansplt_tracks(source):
+    # A format 0 header over several tracks: one song, the tracks in order.
+    events, offset = [], 0
+    for track in source.tracks:
+        track_events, end = timeline(track)
+        events += [(time + offset, key) for time, key in track_events]
+        offset += end
+    channels = sorted({key[0] & 0x0F for _, key in events if is_channel_event(key)})
+    tracks = [[e for e in events if not is_channel_event(e[1])]]
+    tracks += [[e for e in events if is_channel_event(e[1]) and e[1][0] & 0x0F == channel] for channel in channels]
+    return [(track, offset) for track in tracks]
+
+
+def copied_tracks(source):
+    return [timeline(track) for track in source.tracks]
+
+
+def song_file_tracks(song):
+    events, end = song
+    return [([(0, FIXED_TEMPO)] + events, end)]
+
+
+def merged_tracks(tracks):
+    """Parallel tracks as one, as trakmerg merges them: by time, on equal times by track, within a
+    track in file order; it ends with the latest track."""
+    events = []
+    for number, (track_events, _) in enumerate(tracks):
+        events += [(time, number, order, key) for order, (time, key) in enumerate(track_events)]
+    events.sort()
+    return [([(time, key) for time, _, _, key in events], max((end for _, end in tracks), default=0))]
+
+
+def expect_output(path, fields, tracks, what, partial=False):
+    """The file at path has the header fields and the tracks; partial: it may end early."""
+    expect(os.path.exists(path), f'{what}: no output')
+    expect(chunks_well_formed(path), f'{what}: not well formed')
+    format_, count, division = header_fields(path)
+    expect((format_, division) == fields, f'{what}: format and division {(format_, division)}, expected {fields}')
+    output = read_midi(path)
+    expect(output is not None, f'{what}: mido cannot read it')
+    if not partial:
+        expect(count == len(tracks), f'{what}: {count} tracks, expected {len(tracks)}')
+    expect(len(output.tracks) <= len(tracks), f'{what}: {len(output.tracks)} tracks, expected {len(tracks)}')
+    for number, (actual, expected) in enumerate(zip(output.tracks, tracks), start=1):
+        expect_track(timeline(actual), expected, f'{what} track {number}', prefix_only=partial)
+
+
+# Generated sources: every kind of event, events too large for the reader's window, several songs.
+
+def rich_track():
+    sequence = [
+        mido.MetaMessage('track_name', name='rich'),
+        mido.MetaMessage('set_tempo', tempo=400000),
+        mido.MetaMessage('time_signature', numerator=3, denominator=8),
+        mido.MetaMessage('key_signature', key='Eb'),
+        mido.MetaMessage('sequencer_specific', data=(0x7D, 1, 2)),
+        mido.Message('sysex', data=(0x7E, 0x7F, 0x09, 0x01)),
+        mido.Message('sysex', data=(0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41)),
+        mido.Message('sysex', data=[i % 128 for i in range(2000)]),
+        mido.MetaMessage('text', text='x' * 1500),
+        mido.Message('program_change', channel=0, program=5),
+        mido.Message('control_change', channel=0, control=101, value=0),
+        mido.Message('control_change', channel=0, control=100, value=0),
+        mido.Message('control_change', channel=0, control=6, value=12),
+        mido.Message('note_on', channel=0, note=60, velocity=100),
+        mido.Message('note_on', channel=9, note=36, velocity=90, time=10),
+        mido.Message('pitchwheel', channel=1, pitch=-2000, time=5),
+        mido.Message('aftertouch', channel=1, value=30),
+        mido.Message('polytouch', channel=15, note=64, value=40),
+        mido.Message('songpos', pos=300, time=7),
+        mido.Message('song_select', song=3),
+        mido.Message('tune_request'),
+        mido.Message('clock', time=1),
+        mido.Message('note_off', channel=0, note=60, velocity=64, time=100000),
+        mido.Message('note_on', channel=9, note=36, velocity=0),
+        mido.Message('control_change', channel=15, control=7, value=100, time=3),
+        mido.MetaMessage('end_of_track', time=480),
+    ]
+    return mido.MidiTrack(sequence)
+
+
+def save(path, format_, tracks, division=96):
+    smf = mido.MidiFile(type=1 if format_ == 0 and len(tracks) > 1 else format_, ticks_per_beat=division)
+    smf.tracks.extend(tracks)
+    smf.save(path)
+    if format_ == 0 and len(tracks) > 1:  # a header that says 0 over several tracks
+        with open(path, 'r+b') as f:
+            f.seek(9)
+            f.write(b'\x00')
+    return path
 
 
 class Run:
