@@ -5,6 +5,12 @@
 
 SongPackCopier::SongPackCopier(const char* path) : MidiCopier(path, nullptr) {}
 
+void SongPackCopier::Warning(const char* message)
+{
+    if (writer)
+        MidiCopier::Warning(message);
+}
+
 void SongPackCopier::OnHeader(int format, int trackCount, int division)
 {
     if (format != 0) {

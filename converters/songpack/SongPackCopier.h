@@ -7,5 +7,8 @@ class SongPackCopier : public MidiCopier {
 public:
     explicit SongPackCopier(const char* path);
 
+    // Silent while no writer is attached: the header check before the copy reads the header
+    // again, so its warnings come once, from the copy.
+    void Warning(const char* message) override;
     void OnHeader(int format, int trackCount, int division) override;
 };

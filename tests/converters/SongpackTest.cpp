@@ -36,6 +36,7 @@ ToolRun Songpack(const std::string& source, const std::string& destination)
 struct PackedSource {
     const char* label;
     Bytes bytes;
+    std::string err = "";
 };
 
 // Test names and failures show the label only.
@@ -55,6 +56,7 @@ TEST_P(SongpackCopyTest, TheOutputIsTheSourceWithFormatTwo)
     ToolRun run = Songpack(dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, GetParam().err);
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")), AsFormatTwo(GetParam().bytes));
 }
 
@@ -63,8 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PackedSource{"one_track", SmfBuilder().Header(0, 1, 96).Track(SongEvents()).Build()},
                     PackedSource{"smpte_division", SmfBuilder().Header(0, 1, 0xE728).Track(SongEvents()).Build()},
                     PackedSource{"longer_header", SmfBuilder().Header(0, 1, 480, {0x12, 0x34}).Track(SongEvents()).Build()},
-                    // The header says format 0 but there are two tracks: both become songs.
-                    PackedSource{"two_tracks", SmfBuilder().Header(0, 2, 96).Track(SongEvents()).Track(SongEvents()).Build()}),
+                    // The header says format 0 but there are two tracks: both become songs, with one warning.
+                    PackedSource{"two_tracks", SmfBuilder().Header(0, 2, 96).Track(SongEvents()).Track(SongEvents()).Build(),
+                                 "warning: wrong midi type\n"}),
     [](const testing::TestParamInfo<PackedSource>& info) { return std::string(info.param.label); });
 
 namespace {
