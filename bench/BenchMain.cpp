@@ -1,0 +1,156 @@
+// The benchmarks: the reader and every converter on generated files, each measured in MB/s and as a
+// multiple of the time a plain std::fread of the same bytes takes in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BenchFiles.h"
+#include "ConverterEntries.h"
+#include "CountingReader.h"
+#include "TempDir.h"
+
+namespace {
+
+constexpr size_t kFreadBlock = 64 * 1024;
+constexpr int kFreadRounds = 5;  // the baseline is the fastest of these
+
+struct PreparedFile {
+    const BenchFile* file;
+    std::string path;
+    long size;
+    double freadSeconds;
+};
+
+// Reads the whole file in blocks; returns the bytes read.
+long FreadAll(const std::string& path, std::vector<char>& block)
+{
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return 0;
+    long total = 0;
+    size_t got;
+    while ((got = std::fread(block.data(), 1, block.size(), in)) > 0)
+        total += static_cast<long>(got);
+    std::fclose(in);
+    return total;
+}
+
+double FreadSeconds(const std::string& path)
+{
+    std::vector<char> block(kFreadBlock);
+    double best = 0;
+    for (int round = 0; round < kFreadRounds; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(FreadAll(path, block));
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (round == 0 || seconds < best)
+            best = seconds;
+    }
+    return best;
+}
+
+// MB/s of the file, and the time per run as a multiple of the fread baseline.
+void SetCounters(benchmark::State& state, const PreparedFile& prepared)
+{
+    state.counters["MB/s"] = benchmark::Counter(prepared.size / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_fread"] = benchmark::Counter(
+        prepared.freadSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// An entry call with its argument vector; the strings live as long as the benchmark.
+void RunEntry(benchmark::State& state, const PreparedFile& prepared, int (*entry)(int, const char* const*),
+              std::vector<std::string> arguments)
+{
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    for (auto _ : state) {
+        if (entry(static_cast<int>(argv.size()), argv.data()) != 0) {
+            state.SkipWithError("the converter failed");
+            break;
+        }
+    }
+    SetCounters(state, prepared);
+}
+
+template <typename Run>
+void Register(const std::string& name, Run run)
+{
+    benchmark::RegisterBenchmark(name.c_str(), run)->Unit(benchmark::kMillisecond);
+}
+
+void RegisterAll(const std::vector<PreparedFile>& files, const std::string& outputDir)
+{
+    const std::string output = outputDir + "/out.mid";
+    for (const PreparedFile& prepared : files) {
+        const PreparedFile* p = &prepared;
+        const std::string& name = prepared.file->name;
+        Register("fread/" + name, [p](benchmark::State& state) {
+            std::vector<char> block(kFreadBlock);
+            for (auto _ : state)
+                benchmark::DoNotOptimize(FreadAll(p->path, block));
+            SetCounters(state, *p);
+        });
+        Register("ReadFile/" + name, [p](benchmark::State& state) {
+            for (auto _ : state) {
+                CountingReader reader(p->path.c_str());
+                if (!reader.ReadFile()) {
+                    state.SkipWithError("the reader failed");
+                    break;
+                }
+                benchmark::DoNotOptimize(reader.calls);
+            }
+            SetCounters(state, *p);
+        });
+        switch (prepared.file->format) {
+        case 0:
+            Register("chansplt/" + name, [p, output](benchmark::State& state) {
+                RunEntry(state, *p, chansplt_main, {"chansplt", p->path, output});
+            });
+            Register("songpack/" + name, [p, output](benchmark::State& state) {
+                RunEntry(state, *p, songpack_main, {"songpack", p->path, output});
+            });
+            break;
+        case 1:
+            Register("trakmerg/" + name, [p, output](benchmark::State& state) {
+                RunEntry(state, *p, trakmerg_main, {"trakmerg", "-quiet", p->path, output});
+            });
+            break;
+        default:
+            Register("songsplt/" + name, [p, outputDir](benchmark::State& state) {
+                RunEntry(state, *p, songsplt_main, {"songsplt", "-q", "-prefix", outputDir + "/song", p->path});
+            });
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    TempDir inputs;
+    TempDir outputs;
+    std::vector<PreparedFile> files;
+    for (const BenchFile& file : BenchFiles()) {
+        std::string path = inputs.File(file.name + ".mid");
+        long size = WriteBenchFile(path, file);
+        if (size == 0) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+        files.push_back({&file, path, size, FreadSeconds(path)});
+    }
+    RegisterAll(files, outputs.Path());
+    // The converters report progress on standard error; the figures go to standard output.
+    std::fflush(stderr);
+    if (!std::freopen("/dev/null", "w", stderr))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
