@@ -221,6 +221,42 @@ private:
             return buffer + (position - windowOffset);
         return nullptr;
     }
+    // In-window bytes without a virtual call; Peek only when the window must move.
+    const unsigned char* PeekBytes(unsigned count)
+    {
+        const unsigned char* bytes = InWindow(count);
+        return bytes ? bytes : Peek(count);
+    }
     const unsigned char* GetOutsideWindow(unsigned count);
     unsigned ReadVarLenByBytes();
+    // ReadVarLen for the channel scan: false at the end of the file, with nothing reported.
+    bool ScanVarLen(unsigned& value);
+    // The file byte at offset, or -1; may move the window.
+    int ByteAt(long long offset);
+    // offset + length, held at the largest offset so that a hostile length cannot overflow.
+    static int OffsetAfter(int offset, unsigned length);
+
+    void ReportProgress()
+    {
+        if (position >= progressLow && position < progressHigh && progress == progressPercent)
+            return;
+        UpdateProgress();
+    }
+    void UpdateProgress();
+    bool IsHugePause(unsigned delta) const;
+
+    // Event decoding by family; each returns false when the event failed.
+    bool ReadChannelMessage(int status);
+    void DeliverController(int status, int controller, int value);
+    bool ReadSystemMessage(int status);
+    bool ReadSysex(int trackEnd);
+    void DeliverSysex(unsigned length, const unsigned char* body);
+    bool ReadMeta(int trackEnd);
+    // trackLeft: the track's bytes from the meta data on (the garbage after an end of track).
+    void DeliverMeta(int type, unsigned length, const unsigned char* data, long trackLeft);
+
+    // The positions [progressLow, progressHigh) share the percentage progressPercent.
+    int progressLow = 0;
+    int progressHigh = 0;
+    int progressPercent = -1;
 };
