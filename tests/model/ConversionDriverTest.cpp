@@ -1,0 +1,339 @@
+// The conversion driver on real files through the real converters: every route, what is left on
+// disk and in the list after each outcome, and the questions and messages the user gets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "ConversionDriver.h"
+#include "DriverFileNames.h"
+#include "DriverStrings.h"
+#include "FileNames.h"
+#include "FormatProbe.h"
+#include "MidiFixtures.h"
+#include "RecordingPrompts.h"
+#include "RefusingFileSystem.h"
+#include "TempDir.h"
+
+namespace {
+
+using Names = std::set<std::string>;
+
+// One conversion session in a fresh current directory, where the temporary files go too.
+class ConversionDriverTest : public ::testing::Test {
+protected:
+    ConversionDriverTest() { dir.Enter(); }
+
+    // Writes the file and lists it; its index.
+    int Add(const std::string& name, const Bytes& bytes)
+    {
+        SmfBuilder::WriteFileBytes(dir.File(name), bytes);
+        EXPECT_TRUE(list.AddPath(dir.File(name))) << name;
+        return list.FindPath(dir.File(name));
+    }
+
+    Names FilesOnDisk() const
+    {
+        Names names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    std::vector<int> MessageIds() const
+    {
+        std::vector<int> ids;
+        for (const auto& message : prompts.messages)
+            ids.push_back(message.id);
+        return ids;
+    }
+
+    TempDir dir;
+    int checkFormat = 0;
+    MidiFileList list{checkFormat};
+    RecordingPrompts prompts;
+    RefusingFileSystem files;
+    ConversionDriver driver{list, prompts, files};
+};
+
+struct InPlaceCase {
+    int source;
+    int target;
+    int tracksAfter;
+};
+
+Bytes FileOfFormat(int format)
+{
+    return format == kFormat0 ? fixtures::Format0().Build() : fixtures::Format1().Build();
+}
+
+TEST_F(ConversionDriverTest, InPlaceRoutesConvertAndKeepTheBackup)
+{
+    const InPlaceCase cases[] = {
+        {kFormat0, kFormat1, 3},  // tempo track and one per channel
+        {kFormat0, kFormat2, 1},
+        {kFormat1, kFormat0, 1},
+        {kFormat1, kFormat2, 1},  // through a temporary format 0 file
+    };
+    Names expectedFiles;
+    for (const InPlaceCase& c : cases) {
+        const std::string base = "from" + std::to_string(c.source) + "to" + std::to_string(c.target);
+        SCOPED_TRACE(base);
+        const Bytes original = FileOfFormat(c.source);
+        const int index = Add(base + ".mid", original);
+
+        driver.ConvertEntry(index, c.target);
+
+        EXPECT_EQ(list.FormatAt(index), c.target);
+        EXPECT_EQ(ProbeFormat(dir.File(base + ".mid"), true), c.target);
+        EXPECT_EQ(ProbeTrackCount(dir.File(base + ".mid")), c.tracksAfter);
+        EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File(base + ".bak")), original);
+        expectedFiles.insert({base + ".mid", base + ".bak"});
+    }
+    EXPECT_EQ(FilesOnDisk(), expectedFiles);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(list.Count(), 4);
+}
+
+TEST_F(ConversionDriverTest, EachConversionGetsItsOwnBackup)
+{
+    const Bytes format0 = fixtures::Format0().Build();
+    const int index = Add("song.mid", format0);
+    driver.ConvertEntry(index, kFormat1);
+    const Bytes format1 = SmfBuilder::ReadFileBytes(dir.File("song.mid"));
+    driver.ConvertEntry(index, kFormat0);
+
+    EXPECT_EQ(list.FormatAt(index), kFormat0);
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("song.bak")), format0);
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("song1.bak")), format1);
+    EXPECT_EQ(ProbeFormat(dir.File("song1.bak"), true), kFormat1);
+    EXPECT_EQ(FilesOnDisk(), (Names{"song.mid", "song.bak", "song1.bak"}));
+}
+
+TEST_F(ConversionDriverTest, NothingToDoTouchesNothing)
+{
+    const Bytes original = fixtures::Format1().Build();
+    const int index = Add("song.mid", original);
+    driver.ConvertEntry(index, kFormat1);
+    driver.ConvertEntry(index, 3);
+    driver.ConvertEntry(index, -1);
+    driver.ConvertEntry(-1, kFormat0);
+    driver.ConvertEntry(list.Count(), kFormat0);
+    driver.ConvertFile("", kFormat1, kFormat0);
+    driver.ConvertFile(dir.File("song.mid"), kFormatError, kFormat0);
+
+    EXPECT_EQ(FilesOnDisk(), Names{"song.mid"});
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("song.mid")), original);
+    EXPECT_EQ(list.FormatAt(index), kFormat1);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(ConversionDriverTest, UnreadableEntryBecomesAnErrorEvenWithoutTheCheckOption)
+{
+    const Bytes cutShort = fixtures::CutShortFormat1();
+    const int index = Add("cut.mid", cutShort);
+    ASSERT_EQ(list.FormatAt(index), kFormat1);
+
+    driver.ConvertEntry(index, kFormat0);
+
+    EXPECT_EQ(list.FormatAt(index), kFormatError);
+    EXPECT_EQ(FilesOnDisk(), Names{"cut.mid"});
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("cut.mid")), cutShort);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(ConversionDriverTest, ConverterFailureRestoresTheSource)
+{
+    // A converter refuses a source of the wrong format, as when the file changed after its probe.
+    const struct {
+        const char* name;
+        int actualFormat;
+        int source;
+        int target;
+    } cases[] = {
+        {"chansplt.mid", kFormat1, kFormat0, kFormat1},
+        {"chained.mid", kFormat0, kFormat1, kFormat2},
+    };
+    Names expectedFiles;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes original = FileOfFormat(c.actualFormat);
+        const std::string path = dir.File(c.name);
+        SmfBuilder::WriteFileBytes(path, original);
+        prompts.messages.clear();
+
+        driver.ConvertFile(path, c.source, c.target);
+
+        const std::string backup = StripExtension(path) + ".bak";
+        EXPECT_EQ(SmfBuilder::ReadFileBytes(path), original);
+        EXPECT_EQ(SmfBuilder::ReadFileBytes(backup), original);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].id, kConversionFailedString);
+        EXPECT_EQ(prompts.messages[0].text, "Conversion of file " + path + " failed");
+        expectedFiles.insert({c.name, std::filesystem::path(backup).filename().string()});
+    }
+    EXPECT_EQ(FilesOnDisk(), expectedFiles);  // no temporary file left
+}
+
+TEST_F(ConversionDriverTest, RefusedBackupOrWriteLeavesTheSourceAlone)
+{
+    const Bytes original = fixtures::Format0().Build();
+    const int index = Add("song.mid", original);
+    const std::string path = dir.File("song.mid");
+
+    files.refuseBackupCopy = true;
+    driver.ConvertEntry(index, kFormat1);
+    files.refuseBackupCopy = false;
+    files.writeProtected = true;
+    driver.ConvertEntry(index, kFormat1);
+
+    EXPECT_EQ(MessageIds(), (std::vector<int>{kBackupFailedString, kWriteProtectedString}));
+    EXPECT_EQ(prompts.messages[0].text, "Unable to backup file " + path + " to " + dir.File("song.bak"));
+    EXPECT_EQ(prompts.messages[1].text, "Cannot modify file " + path + " because it is write protected");
+    EXPECT_EQ(FilesOnDisk(), Names{"song.mid"});  // the backup just made is deleted again
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(path), original);
+    EXPECT_EQ(list.FormatAt(index), kFormat0);
+}
+
+TEST_F(ConversionDriverTest, PathsThatLookLikeOptionsStillConvert)
+{
+    SmfBuilder::WriteFileBytes("-song.mid", fixtures::Format0().Build());
+    ASSERT_TRUE(list.AddPath("-song.mid"));
+
+    driver.ConvertEntry(0, kFormat1);
+    driver.ConvertEntry(0, kFormat2);
+
+    EXPECT_EQ(list.FormatAt(0), kFormat2);
+    EXPECT_EQ(ProbeFormat("-song.bak", true), kFormat0);
+    EXPECT_EQ(ProbeFormat("-song1.bak", true), kFormat1);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(ConversionDriverTest, SongRouteWritesOneFilePerSongUnderTheDefaultPrefix)
+{
+    for (int target : {kFormat0, kFormat1}) {
+        SCOPED_TRACE(target);
+        TempDir songDir;
+        songDir.Enter();
+        MidiFileList songList{checkFormat};
+        RecordingPrompts songPrompts;
+        ConversionDriver songDriver{songList, songPrompts, files};
+        const Bytes original = fixtures::Format2(3).Build();
+        const std::string path = songDir.File("song.mid");
+        SmfBuilder::WriteFileBytes(path, original);
+        ASSERT_TRUE(songList.AddPath(path));
+
+        songDriver.ConvertEntry(0, target);
+
+        ASSERT_EQ(songPrompts.prefixPrompts.size(), 1u);
+        EXPECT_EQ(songPrompts.prefixPrompts[0], "Please enter a prefix for new filenames converted from " + path + ":");
+        EXPECT_EQ(songPrompts.prefixDefaults[0], songDir.File("song"));
+        EXPECT_TRUE(songPrompts.messages.empty());
+        EXPECT_TRUE(songPrompts.questions.empty());
+        EXPECT_EQ(SmfBuilder::ReadFileBytes(path), original);
+        EXPECT_EQ(songList.FormatAt(0), kFormat2);
+        ASSERT_EQ(songList.Count(), 4);
+        for (int song = 1; song <= 3; ++song) {
+            const std::string songPath = songDir.File("song" + std::to_string(song) + ".mid");
+            EXPECT_EQ(songList.PathAt(song), songPath);
+            EXPECT_EQ(songList.FormatAt(song), target);
+            EXPECT_EQ(ProbeFormat(songPath, true), target);
+        }
+        Names onDisk;
+        for (const auto& entry : std::filesystem::directory_iterator(songDir.Path()))
+            onDisk.insert(entry.path().filename().string());
+        EXPECT_EQ(onDisk, (Names{"song.mid", "song1.mid", "song2.mid", "song3.mid"}));  // no temporary songs
+    }
+}
+
+TEST_F(ConversionDriverTest, SongRouteUsesTheTypedPrefix)
+{
+    const int index = Add("song.mid", fixtures::Format2(2).Build());
+    prompts.typedPrefix = dir.File("take");
+    driver.ConvertEntry(index, kFormat0);
+    EXPECT_EQ(FilesOnDisk(), (Names{"song.mid", "take1.mid", "take2.mid"}));
+    EXPECT_EQ(list.Count(), 3);
+}
+
+TEST_F(ConversionDriverTest, CancelledOrEmptyPrefixChangesNothing)
+{
+    const int index = Add("song.mid", fixtures::Format2(3).Build());
+    prompts.confirmPrefix = false;
+    driver.ConvertEntry(index, kFormat0);
+    prompts.confirmPrefix = true;
+    prompts.typedPrefix = "";
+    driver.ConvertEntry(index, kFormat1);
+
+    EXPECT_EQ(prompts.prefixPrompts.size(), 2u);
+    EXPECT_EQ(FilesOnDisk(), Names{"song.mid"});
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.FormatAt(index), kFormat2);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(ConversionDriverTest, ExistingSongFileIsReplacedOnlyWhenTheUserSaysYes)
+{
+    const Bytes users = {'m', 'i', 'n', 'e'};
+    const int index = Add("song.mid", fixtures::Format2(3).Build());
+    SmfBuilder::WriteFileBytes(dir.File("song2.mid"), users);
+
+    prompts.answerYes = false;
+    driver.ConvertEntry(index, kFormat1);
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0],
+              "The file " + dir.File("song2.mid") + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(FilesOnDisk(), (Names{"song.mid", "song2.mid"}));
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("song2.mid")), users);
+    EXPECT_EQ(list.Count(), 1);
+
+    prompts.answerYes = true;
+    driver.ConvertEntry(index, kFormat1);
+    EXPECT_EQ(prompts.questions.size(), 2u);
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_EQ(ProbeFormat(dir.File("song2.mid"), true), kFormat1);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(ConversionDriverTest, SongNamedLikeTheSourceIsRefused)
+{
+    const Bytes original = fixtures::Format2(2).Build();
+    const int index = Add("take1.mid", original);
+    prompts.typedPrefix = dir.File("take");
+
+    driver.ConvertEntry(index, kFormat0);
+
+    EXPECT_TRUE(prompts.questions.empty());
+    EXPECT_EQ(MessageIds(), std::vector<int>{kConversionFailedString});
+    EXPECT_EQ(FilesOnDisk(), Names{"take1.mid"});
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("take1.mid")), original);
+}
+
+TEST_F(ConversionDriverTest, TemporarySongsNeverReplaceTheUsersFiles)
+{
+    // The driver's next temporary name follows this one; a user's file sits where its first
+    // temporary song would go.
+    const std::string probe = MakeNewFileName(".mid");
+    const int counter = std::stoi(std::filesystem::path(probe).stem().string().substr(3));
+    char next[32];
+    std::snprintf(next, sizeof next, "new%05d1.mid", counter + 1);
+    const Bytes users = {'k', 'e', 'e', 'p'};
+    SmfBuilder::WriteFileBytes(dir.File(next), users);
+    const int index = Add("song.mid", fixtures::Format2(2).Build());
+
+    driver.ConvertEntry(index, kFormat1);
+
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File(next)), users);
+    EXPECT_EQ(FilesOnDisk(), (Names{"song.mid", "song1.mid", "song2.mid", next}));
+    EXPECT_EQ(list.Count(), 3);
+}
+
+TEST_F(ConversionDriverTest, SongSplitFailureIsReported)
+{
+    const std::string path = dir.File("absent.mid");
+    driver.ConvertFile(path, kFormat2, kFormat0);
+    EXPECT_EQ(MessageIds(), std::vector<int>{kConversionFailedString});
+    EXPECT_EQ(prompts.messages[0].text, "Conversion of file " + path + " failed");
+    EXPECT_TRUE(FilesOnDisk().empty());
+}
+
+}  // namespace

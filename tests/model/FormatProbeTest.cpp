@@ -1,0 +1,88 @@
+// The format probe and the readability check on files of every kind the list meets.
+#include <gtest/gtest.h>
+
+#include "FormatProbe.h"
+#include "MidiFixtures.h"
+#include "TempDir.h"
+
+namespace {
+
+Bytes Text(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes LittleEndian32(size_t value)
+{
+    return {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+            static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+}
+
+// The SMF after a RIFF header, as in a .rmi file.
+Bytes RiffWrapped(const Bytes& smf)
+{
+    return Concat({Text("RIFF"), LittleEndian32(smf.size() + 12), Text("RMIDdata"), LittleEndian32(smf.size()), smf});
+}
+
+struct ProbeCase {
+    const char* name;
+    Bytes bytes;
+    int withoutCheck;
+    int withCheck;
+    bool readable;
+};
+
+std::vector<ProbeCase> ProbeCases()
+{
+    using namespace fixtures;
+    Bytes format3 = Format1().Build();
+    format3[9] = 3;
+    SmfBuilder format0TwoTracks;
+    format0TwoTracks.Header(0, -1, kDivision).Track(EndOfTrack()).Track(EndOfTrack());
+    return {
+        {"format 0", Format0().Build(), kFormat0, kFormat0, true},
+        {"format 1", Format1().Build(), kFormat1, kFormat1, true},
+        {"format 2", Format2(3).Build(), kFormat2, kFormat2, true},
+        {"text file", Text("just some text, no music\n"), kNotMidi, kNotMidi, false},
+        {"empty file", {}, kNotMidi, kNotMidi, false},
+        {"junk before the header", Concat({Bytes(300, 0x55), Format1().Build()}), kFormat1, kFormat1, true},
+        {"RIFF file", RiffWrapped(Format2(2).Build()), kFormat2, kFormat2, true},
+        {"format 3 header", format3, kNotMidi, kNotMidi, false},
+        {"last track cut short", CutShortFormat1(), kFormat1, kFormatError, false},
+        {"format 0 with two tracks", format0TwoTracks.Build(), kFormat0, kFormat0, true},
+    };
+}
+
+TEST(FormatProbe, CodesForEveryKindOfFile)
+{
+    TempDir dir;
+    for (const ProbeCase& probe : ProbeCases()) {
+        SCOPED_TRACE(probe.name);
+        const std::string path = dir.File("probe.mid");
+        SmfBuilder::WriteFileBytes(path, probe.bytes);
+        EXPECT_EQ(ProbeFormat(path, false), probe.withoutCheck);
+        EXPECT_EQ(ProbeFormat(path, true), probe.withCheck);
+        EXPECT_EQ(IsReadable(path), probe.readable);
+    }
+}
+
+TEST(FormatProbe, MissingFileIsNeverAnError)
+{
+    TempDir dir;
+    const std::string path = dir.File("absent.mid");
+    EXPECT_EQ(ProbeFormat(path, false), kNotMidi);
+    EXPECT_EQ(ProbeFormat(path, true), kNotMidi);
+    EXPECT_FALSE(IsReadable(path));
+}
+
+TEST(FormatProbe, TrackCountFromTheHeader)
+{
+    TempDir dir;
+    fixtures::Format2(3).WriteTo(dir.File("songs.mid"));
+    SmfBuilder::WriteFileBytes(dir.File("text.mid"), Text("no header here"));
+    EXPECT_EQ(ProbeTrackCount(dir.File("songs.mid")), 3);
+    EXPECT_EQ(ProbeTrackCount(dir.File("text.mid")), 0);
+    EXPECT_EQ(ProbeTrackCount(dir.File("absent.mid")), 0);
+}
+
+}  // namespace
