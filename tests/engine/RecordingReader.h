@@ -69,7 +69,7 @@ public:
     }
     void OnRawEvent(int status, unsigned length, const unsigned char* data) override
     {
-        Record("Raw " + Hex(status) + " " + std::to_string(length) + Bytes(data, length));
+        Record("Raw " + Hex(status) + " " + std::to_string(length) + HexBytes(data, length));
     }
     void OnMetaInFile(int type, FILE* file, int offset, unsigned length) override
     {
@@ -77,12 +77,12 @@ public:
     }
     void OnMetaEvent(int type, unsigned length, const unsigned char* data) override
     {
-        Record("Meta " + Hex(type) + " " + std::to_string(length) + Bytes(data, length));
+        Record("Meta " + Hex(type) + " " + std::to_string(length) + HexBytes(data, length));
     }
     void OnTextEvent(int type, unsigned length, const char* name, const unsigned char* data) override
     {
         Record("Text " + std::to_string(type) + " " + std::to_string(length) + " " + (name ? name : "(null)") +
-               Bytes(data, length));
+               HexBytes(data, length));
     }
     void OnEndOfTrack() override { Record("EndOfTrack"); }
     void OnChannelPrefix(int channel) override { Record("ChannelPrefix", {channel}); }
@@ -140,7 +140,7 @@ public:
     }
     void OnSysex(unsigned length, const unsigned char* data) override
     {
-        Record("Sysex " + std::to_string(length) + Bytes(data, length));
+        Record("Sysex " + std::to_string(length) + HexBytes(data, length));
     }
     void OnXgReset() override { Record("XgReset"); }
     void OnGmReset() override { Record("GmReset"); }
@@ -170,7 +170,7 @@ private:
         return {digits[(value >> 4) & 0x0F], digits[value & 0x0F]};
     }
     static std::string Hex(int value) { return "0x" + HexByte(static_cast<unsigned>(value)); }
-    static std::string Bytes(const unsigned char* data, unsigned length)
+    static std::string HexBytes(const unsigned char* data, unsigned length)
     {
         std::string text;
         for (unsigned i = 0; i < length; ++i)
