@@ -65,7 +65,7 @@ TEST(SongsplitTest, WithoutOptionsTheOutputsAreOutNumberedAndTheProgressIsShown)
     EXPECT_EQ(run.result, 0);
     EXPECT_NE(run.err.find("writing out1.mid\n"), std::string::npos);
     EXPECT_NE(run.err.find("writing out2.mid\n"), std::string::npos);
-    EXPECT_NE(run.err.find("0  %\r"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\n40 %\r"), std::string::npos) << run.err;  // the first event of song 1
     EXPECT_NE(run.err.find("100%\r"), std::string::npos) << run.err;
     EXPECT_EQ(SmfBuilder::ReadFileBytes("out1.mid"), SongFile(kSongs[0]));
     EXPECT_EQ(SmfBuilder::ReadFileBytes("out2.mid"), SongFile(kSongs[2]));

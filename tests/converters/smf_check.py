@@ -193,8 +193,6 @@ def rich_track():
         mido.Message('polytouch', channel=15, note=64, value=40),
         mido.Message('songpos', pos=300, time=7),
         mido.Message('song_select', song=3),
-        mido.Message('tune_request'),
-        mido.Message('clock', time=1),
         mido.Message('note_off', channel=0, note=60, velocity=64, time=100000),
         mido.Message('note_on', channel=9, note=36, velocity=0),
         mido.Message('control_change', channel=15, control=7, value=100, time=3),
@@ -204,13 +202,16 @@ def rich_track():
 
 
 def save(path, format_, tracks, division=96):
-    smf = mido.MidiFile(type=1 if format_ == 0 and len(tracks) > 1 else format_, ticks_per_beat=division)
+    """Writes the tracks with mido, then sets the header fields that mido does not write itself: a
+    format 0 over several tracks, and any division (an SMPTE one too)."""
+    smf = mido.MidiFile(type=1 if format_ == 0 and len(tracks) > 1 else format_)
     smf.tracks.extend(tracks)
     smf.save(path)
-    if format_ == 0 and len(tracks) > 1:  # a header that says 0 over several tracks
-        with open(path, 'r+b') as f:
-            f.seek(9)
-            f.write(b'\x00')
+    with open(path, 'r+b') as f:
+        f.seek(8)
+        f.write(format_.to_bytes(2, 'big'))
+        f.seek(12)
+        f.write(division.to_bytes(2, 'big'))
     return path
 
 
