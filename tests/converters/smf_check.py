@@ -216,8 +216,8 @@ def save(path, format_, tracks, division=96):
 
 
 class Run:
-    """One run of a built tool: its exit status and both streams. A crash or any status but 0 and 1
-    fails the check at once."""
+    """One run of a built tool: its exit status and both streams. A crash, a sanitizer report or any
+    status but 0 and 1 fails the check at once."""
 
     def __init__(self, tools_dir, tool, args, cwd):
         done = subprocess.run([os.path.join(tools_dir, tool)] + list(args), cwd=cwd,
@@ -226,6 +226,8 @@ class Run:
         self.out = done.stdout.decode('latin-1')
         self.err = done.stderr.decode('latin-1')
         expect(self.status in (0, 1), f'{tool} {" ".join(args)} ended with status {self.status}: {self.err}')
+        # A sanitizer build also ends with status 1 after its report.
+        expect('Sanitizer' not in self.err and 'runtime error:' not in self.err, f'{tool} {" ".join(args)}: {self.err}')
 
 
 class Checker:
