@@ -1,0 +1,185 @@
+// Start-up, exit and the application's commands.
+#include "CadenzorApp.h"
+
+#include "AboutDialog.h"
+#include "CadenzorDoc.h"
+#include "ChildFrame.h"
+#include "CadenzorView.h"
+#include "DocumentLauncher.h"
+#include "DocumentTemplate.h"
+#include "FileFilter.h"
+#include "MainFrame.h"
+#include "ModalUi.h"
+#include "ResourceIds.h"
+#include "SingleInstance.h"
+#include "UiStrings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+constexpr int kRecentFileCount = 9;
+const QString kSettings = QStringLiteral("Settings");
+const QString kCheckFormat = QStringLiteral("CheckFormat");
+const QString kBrowseDir = QStringLiteral("BrowseDir");
+const QString kBrowseDefaultSuffix = QStringLiteral("mid");
+
+// The chosen path up to and including its last separator; a path without one stays whole.
+QString DirectoryOf(const QString& path)
+{
+    int separator = path.lastIndexOf(QLatin1Char('/'));
+    return separator < 0 ? path : path.left(separator + 1);
+}
+
+}  // namespace
+
+AppEnvironment DesktopEnvironment()
+{
+    return {Profile::DefaultPath(), QCoreApplication::applicationDirPath() + QLatin1Char('/'),
+            QStringLiteral("xdg-open"), SingleInstance::DefaultServerName()};
+}
+
+CCADENZORApp::CCADENZORApp(AppEnvironment environment, ModalUi& modalUi)
+    : m_environment(std::move(environment)),
+      m_modalUi(modalUi),
+      m_profile(m_environment.profilePath),
+      m_recentFiles(kRecentFileCount),
+      m_prompts(modalUi)
+{
+}
+
+CCADENZORApp::~CCADENZORApp() = default;
+
+bool CCADENZORApp::InitInstance(const QStringList& files)
+{
+    m_recentFiles.Read(m_profile);
+    m_bCheckFormat = m_profile.GetInt(kSettings, kCheckFormat, m_bCheckFormat);
+
+    m_template = std::make_unique<DocumentTemplate>(UiString(kIdsDocTemplate), m_bCheckFormat, m_prompts, m_modalUi);
+    m_pListTemplate = m_template.get();
+
+    m_mainFrame = std::make_unique<CMainFrame>(m_bCheckFormat, m_recentFiles);
+    m_prompts.SetOwner(m_mainFrame.get());
+    m_template->SetWindowArea(m_mainFrame->MdiArea());
+    connect(m_template.get(), &DocumentTemplate::ViewCreated, m_mainFrame.get(), &CMainFrame::AttachView);
+    ConnectCommands();
+
+    m_launcher = new DocumentLauncher(m_environment.documentOpener, m_mainFrame.get());
+    connect(m_launcher, &DocumentLauncher::Failed, this, &CCADENZORApp::ShowShellResult);
+    if (!m_environment.instanceName.isEmpty()) {
+        m_instance = new SingleInstance(m_environment.instanceName, this);
+        connect(m_instance, &SingleInstance::PathsReceived, this, [this](const QStringList& paths) {
+            for (const QString& path : paths)
+                OpenDocumentFile(path);
+            m_mainFrame->activateWindow();
+            m_mainFrame->raise();
+        });
+        m_instance->Listen();
+    }
+
+    m_mainFrame->show();
+    for (const QString& file : files)
+        OpenDocumentFile(file);
+    return true;
+}
+
+int CCADENZORApp::ExitInstance()
+{
+    m_profile.WriteInt(kSettings, kCheckFormat, m_bCheckFormat);
+    m_recentFiles.Write(m_profile);
+    return 0;
+}
+
+void CCADENZORApp::ConnectCommands()
+{
+    CMainFrame& frame = *m_mainFrame;
+    frame.SetCommandHandler(kIdFileOpen, [this] { OnFileOpen(); });
+    frame.SetCommandHandler(kIdBrowse, [this] { OnBrowse(); });
+    frame.SetCommandHandler(kIdAppExit, [this] { m_mainFrame->close(); });
+    frame.SetCommandHandler(kIdCheckFormat, [this] { OnCheckFormat(); });
+    frame.SetCommandHandler(kIdWindowNew, [this] { OnNewWindow(); });
+    frame.SetCommandHandler(kIdAppAbout, [this] { OnAppAbout(); });
+    frame.SetCommandHandler(kIdHelp, [this] { ShowDocument(UiString(kIdsHelpDocument)); });
+    frame.SetCommandHandler(kIdHelpFormats, [this] { ShowDocument(UiString(kIdsFormatsDocument)); });
+    frame.SetRecentFileHandler([this](int index) { OnOpenRecentFile(index); });
+    connect(&frame, &CMainFrame::FilesDropped, this, [this](const QStringList& paths) {
+        for (const QString& path : paths)
+            OpenDocumentFile(path);
+    });
+}
+
+CCADENZORDoc* CCADENZORApp::OpenDocumentFile(const QString& path)
+{
+    size_t before = m_template->Documents().size();
+    CCADENZORDoc* document = m_template->OpenDocumentFile(path);
+    if (document && m_template->Documents().size() > before) {
+        m_recentFiles.Add(document->GetPathName());
+        m_mainFrame->RefreshRecentFiles();
+    }
+    return document;
+}
+
+void CCADENZORApp::OnFileOpen()
+{
+    const DocTemplateStrings& strings = m_template->Strings();
+    QString filter = QtFileFilter(QStringLiteral("%1|*%2|All Files (*.*)|*.*||")
+                                      .arg(strings.filterName, strings.filterExtension));
+    QString path;
+    if (m_modalUi.ChooseFileToOpen(m_mainFrame.get(), filter, strings.filterExtension.mid(1), path))
+        OpenDocumentFile(path);
+}
+
+void CCADENZORApp::OnBrowse()
+{
+    QString filter = QtFileFilter(UiString(kIdsBrowseFilter));
+    QString path = m_profile.GetString(kSettings, kBrowseDir, QString());
+    bool chosen = m_modalUi.ChooseFileToOpen(m_mainFrame.get(), filter, kBrowseDefaultSuffix, path);
+    m_profile.WriteString(kSettings, kBrowseDir, path);
+    if (!chosen)
+        return;
+    QString directory = DirectoryOf(path);
+    CCADENZORDoc* document = m_template->OpenNewDocument();
+    if (document == nullptr)
+        return;
+    document->SetTitle(QDir::toNativeSeparators(directory));
+    document->AddDirectory(directory);
+}
+
+void CCADENZORApp::OnOpenRecentFile(int index)
+{
+    if (index < 0 || index >= m_recentFiles.Count())
+        return;
+    // A file that no longer gives a list leaves the recent file list.
+    if (OpenDocumentFile(m_recentFiles.PathAt(index)) == nullptr) {
+        m_recentFiles.Remove(index);
+        m_mainFrame->RefreshRecentFiles();
+    }
+}
+
+void CCADENZORApp::OnCheckFormat()
+{
+    m_bCheckFormat = m_bCheckFormat ? 0 : 1;
+}
+
+void CCADENZORApp::OnAppAbout()
+{
+    CAboutDialog about(m_mainFrame.get());
+    m_modalUi.ExecDialog(about);
+}
+
+void CCADENZORApp::OnNewWindow()
+{
+    if (CCADENZORView* view = m_mainFrame->ActiveView())
+        m_template->CreateNewFrame(view->GetDocument());
+}
+
+void CCADENZORApp::ShowDocument(const QString& name)
+{
+    m_launcher->Open(m_environment.documentDirectory + name);
+}
+
+void CCADENZORApp::ShowShellResult(int messageId, const QString& path)
+{
+    m_modalUi.ShowMessage(m_mainFrame.get(), FormatUiString(messageId, QDir::toNativeSeparators(path)));
+}

@@ -1,0 +1,57 @@
+// The model's prompts through the replaceable modal interface.
+#include "DialogPrompts.h"
+
+#include "MainFrame.h"
+#include "ModalUi.h"
+#include "PathText.h"
+#include "PrefixDialog.h"
+
+namespace {
+
+// Keeps the owner's document windows disabled for one modal interaction.
+class ModalState {
+public:
+    explicit ModalState(CMainFrame* owner) : m_owner(owner)
+    {
+        if (m_owner)
+            m_owner->BeginModalState();
+    }
+    ~ModalState()
+    {
+        if (m_owner)
+            m_owner->EndModalState();
+    }
+    ModalState(const ModalState&) = delete;
+    ModalState& operator=(const ModalState&) = delete;
+
+private:
+    CMainFrame* m_owner;
+};
+
+}  // namespace
+
+DialogPrompts::DialogPrompts(ModalUi& modalUi) : m_modalUi(modalUi) {}
+
+void DialogPrompts::ShowMessage(int /*stringId*/, const std::string& text)
+{
+    ModalState modal(m_owner);
+    m_modalUi.ShowMessage(m_owner, QString::fromStdString(text));
+}
+
+bool DialogPrompts::AskPrefix(const std::string& prompt, std::string& prefix)
+{
+    ModalState modal(m_owner);
+    CPrefixDialog dialog(m_owner);
+    dialog.m_strPrompt = QString::fromStdString(prompt);
+    dialog.m_strPrefix = FromStdString(prefix);
+    if (m_modalUi.ExecDialog(dialog) != QDialog::Accepted)
+        return false;
+    prefix = ToStdString(dialog.m_strPrefix);
+    return true;
+}
+
+bool DialogPrompts::AskYesNo(const std::string& question)
+{
+    ModalState modal(m_owner);
+    return m_modalUi.AskYesNo(m_owner, QString::fromStdString(question));
+}

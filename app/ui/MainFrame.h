@@ -1,0 +1,89 @@
+// The main frame: the window area of the document windows, menu 128 or 129 by whether a
+// document window is active, the toolbar, the status bar, the command table with its enabling,
+// and files dropped on it.
+#pragma once
+
+#include "Resources.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class CCADENZORView;
+class CChildFrame;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class RecentFileList;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // checkFormat: the option shown checked in the menu; recentFiles: the entries of the File menu.
+    CMainFrame(const int& checkFormat, const RecentFileList& recentFiles, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    QMdiArea* MdiArea() const { return m_area; }
+    QToolBar* ToolBar() const { return m_toolBar; }
+    QAction* Action(int commandId) const;
+    // The resource id of the menu shown: 128 or 129.
+    int ShownMenu() const { return m_shownMenu; }
+
+    // Handlers of the commands the application carries out; a command without one is disabled.
+    void SetCommandHandler(int commandId, std::function<void()> handler);
+    void SetRecentFileHandler(std::function<void(int index)> handler);
+
+    CChildFrame* ActiveChild() const;
+    CCADENZORView* ActiveView() const;
+    std::vector<CCADENZORView*> Views() const;
+
+    // Follows a new view's selection and its document's title.
+    void AttachView(CCADENZORView* view);
+    void UpdateCommandUi();
+    void RefreshRecentFiles();
+
+    void BeginModalState();
+    void EndModalState();
+
+signals:
+    void FilesDropped(const QStringList& paths);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    struct MenuSet {
+        int resourceId = 0;
+        std::vector<QMenu*> menus;
+        QMenu* fileMenu = nullptr;
+        QAction* afterRecentFiles = nullptr;  // the recent entries go before it
+    };
+
+    void CreateActions();
+    MenuSet BuildMenuSet(int resourceId, const std::vector<MenuResource>& resource);
+    void CreateToolBar();
+    void CreateStatusBar();
+    void OnCommand(int commandId);
+    void OnActiveChildChanged();
+    void ShowMenu(const MenuSet& set);
+    void FillWindowList(QMenu* menu);
+    void UpdateFrameTitle();
+    void ArrangeIcons();
+
+    const int& m_checkFormat;
+    const RecentFileList& m_recentFiles;
+    QMdiArea* m_area;
+    QToolBar* m_toolBar = nullptr;
+    std::map<int, QAction*> m_actions;
+    std::map<int, std::function<void()>> m_handlers;
+    std::function<void(int)> m_openRecentFile;
+    MenuSet m_mainMenu;
+    MenuSet m_documentMenu;
+    int m_shownMenu = 0;
+    std::vector<QAction*> m_recentFileActions;
+    std::vector<QAction*> m_windowListActions;
+};

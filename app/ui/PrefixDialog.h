@@ -1,0 +1,30 @@
+// The prefix dialog (template 155): asks for the prefix of the song files made from a format 2
+// file. The two strings go into the controls when it opens and come back on OK only.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class CPrefixDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CPrefixDialog(QWidget* parent = nullptr);
+
+    QString m_strPrompt;
+    QString m_strPrefix;
+
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* m_prompt;
+    QLineEdit* m_prefix;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+};

@@ -1,0 +1,100 @@
+// Screenshot tool: opens directories (as Browse lists) and files in the application, with a
+// throwaway profile, and saves PNG images of the main window and of the prefix dialog.
+#include "CadenzorApp.h"
+#include "CadenzorDoc.h"
+#include "CadenzorView.h"
+#include "DocumentTemplate.h"
+#include "DriverStrings.h"
+#include "FormatProbe.h"
+#include "Icons.h"
+#include "MainFrame.h"
+#include "PrefixDialog.h"
+#include "ScreenModalUi.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+void Settle()
+{
+    for (int round = 0; round < 5; ++round)
+        QApplication::processEvents();
+}
+
+bool Save(QWidget& widget, const QString& path)
+{
+    Settle();
+    if (widget.grab().save(path, "PNG")) {
+        std::printf("wrote %s\n", qPrintable(path));
+        return true;
+    }
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.size() < 2) {
+        std::fprintf(stderr, "usage: cadenzor_screenshot OUTPUT_DIR DIRECTORY_OR_FILE...\n");
+        return 1;
+    }
+    QDir output(arguments.takeFirst());
+    QTemporaryDir profileDir;
+    AppEnvironment environment{profileDir.filePath(QStringLiteral("cadenzor.ini")), QString(),
+                               QStringLiteral("true"), QString()};
+    QApplication::setWindowIcon(AppIcon());
+    ScreenModalUi modalUi;
+    CCADENZORApp cadenzor(environment, modalUi);
+    if (!cadenzor.InitInstance())
+        return 1;
+
+    // As a user who has the check switched on, so that a damaged file shows as such.
+    cadenzor.m_bCheckFormat = 1;
+    CMainFrame& frame = *cadenzor.MainFrame();
+    QString songFile;
+    for (const QString& argument : arguments) {
+        QFileInfo info(argument);
+        if (!info.isDir()) {
+            cadenzor.OpenDocumentFile(info.absoluteFilePath());
+            continue;
+        }
+        QString directory = info.absoluteFilePath() + QLatin1Char('/');
+        CCADENZORDoc* document = cadenzor.m_pListTemplate->OpenNewDocument();
+        document->SetTitle(directory);
+        document->AddDirectory(directory);
+        for (int index = 0; index < document->List().Count() && songFile.isEmpty(); ++index) {
+            if (document->List().FormatAt(index) == kFormat2)
+                songFile = QString::fromStdString(document->List().PathAt(index));
+        }
+    }
+    frame.MdiArea()->cascadeSubWindows();
+    // Show a selection in the active list, as a user about to convert would have it.
+    if (CCADENZORView* view = frame.ActiveView()) {
+        auto* rows = view->findChild<QListWidget*>();
+        for (int row = 0; row < rows->count() && row < 2; ++row)
+            rows->item(row)->setSelected(true);
+    }
+    frame.UpdateCommandUi();
+    bool saved = Save(frame, output.filePath(QStringLiteral("main-window.png")));
+
+    CPrefixDialog prefix(&frame);
+    QString source = songFile.isEmpty() ? QStringLiteral("/home/user/Songs/Festival Medley.mid") : songFile;
+    prefix.m_strPrompt = QString::fromStdString(FormatDriverString(kPrefixPromptString, source.toStdString()));
+    prefix.m_strPrefix = QFileInfo(source).path() + QLatin1Char('/') + QFileInfo(source).completeBaseName();
+    prefix.show();
+    saved = Save(prefix, output.filePath(QStringLiteral("prefix-dialog.png"))) && saved;
+    prefix.close();
+    cadenzor.ExitInstance();
+    return saved ? 0 : 1;
+}

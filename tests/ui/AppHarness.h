@@ -1,0 +1,117 @@
+// The application under test: started on a profile in a test directory, with the scripted modal
+// interface, and torn down with every window it made. Helpers read its windows back.
+#pragma once
+
+#include "CadenzorApp.h"
+#include "CadenzorDoc.h"
+#include "CadenzorView.h"
+#include "ChildFrame.h"
+#include "DocumentTemplate.h"
+#include "MainFrame.h"
+#include "ResourceIds.h"
+#include "ScriptedModalUi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+#include <memory>
+#include <string>
+
+class AppHarness {
+public:
+    // The profile and the help documents live in directory; opener opens the documents.
+    explicit AppHarness(const std::string& directory, const QStringList& files = {},
+                        const QString& opener = QStringLiteral("true"))
+    {
+        QString base = QString::fromStdString(directory);
+        AppEnvironment environment{base + QStringLiteral("/cadenzor.ini"), base + QLatin1Char('/'), opener, QString()};
+        m_app = std::make_unique<CCADENZORApp>(environment, ui);
+        m_started = m_app->InitInstance(files);
+    }
+    ~AppHarness() { Exit(); }
+    AppHarness(const AppHarness&) = delete;
+    AppHarness& operator=(const AppHarness&) = delete;
+
+    bool Started() const { return m_started; }
+    CCADENZORApp& App() { return *m_app; }
+    CMainFrame& Frame() { return *m_app->MainFrame(); }
+
+    // Runs a command as the menu or the toolbar would.
+    void Trigger(int commandId) { Frame().Action(commandId)->trigger(); }
+
+    // Exit, and the windows gone.
+    void Exit()
+    {
+        if (!m_app)
+            return;
+        m_app->ExitInstance();
+        m_app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ScriptedModalUi ui;
+
+private:
+    std::unique_ptr<CCADENZORApp> m_app;
+    bool m_started = false;
+};
+
+// The document window that holds view.
+inline QMdiSubWindow* FrameOf(CCADENZORView* view)
+{
+    QWidget* widget = view;
+    while (widget && !qobject_cast<QMdiSubWindow*>(widget))
+        widget = widget->parentWidget();
+    return qobject_cast<QMdiSubWindow*>(widget);
+}
+
+inline QListWidget* ListBoxOf(CCADENZORView* view)
+{
+    return view->findChild<QListWidget*>(QString::number(kIdcFileList));
+}
+
+inline QStringList RowTexts(CCADENZORView* view)
+{
+    QStringList rows;
+    QListWidget* list = ListBoxOf(view);
+    for (int row = 0; row < list->count(); ++row)
+        rows.append(list->item(row)->text());
+    return rows;
+}
+
+inline void SelectRows(CCADENZORView* view, std::initializer_list<int> rows)
+{
+    QListWidget* list = ListBoxOf(view);
+    list->clearSelection();
+    for (int row : rows)
+        list->item(row)->setSelected(true);
+}
+
+// One line per popup: "title: item | item | -" where "-" is a separator and "(grayed)" marks a
+// disabled entry.
+inline QStringList MenuLayout(QMenuBar* bar)
+{
+    QStringList layout;
+    for (QAction* popup : bar->actions()) {
+        QStringList items;
+        emit popup->menu()->aboutToShow();
+        for (QAction* item : popup->menu()->actions()) {
+            if (item->isSeparator())
+                items.append(QStringLiteral("-"));
+            else
+                items.append(item->text() + (item->isEnabled() ? QString() : QStringLiteral(" (grayed)")));
+        }
+        layout.append(popup->text() + QStringLiteral(": ") + items.join(QStringLiteral(" | ")));
+    }
+    return layout;
+}
+
+// The std::string of a test directory's file, as a QString.
+inline QString QPath(const std::string& path)
+{
+    return QString::fromStdString(path);
+}
