@@ -200,3 +200,20 @@ TEST(SongsplitTest, NoOutputIsWrittenOverTheSource)
     EXPECT_EQ(SmfBuilder::ReadFileBytes("out2.mid"), source);
     EXPECT_FALSE(std::filesystem::exists("out1.mid"));
 }
+
+// Names of any length: the outputs of a prefix deep in a directory tree.
+TEST(SongsplitTest, OutputsWithLongNames)
+{
+    TempDir dir;
+    std::string deep = dir.Path();
+    for (int level = 0; level < 8; ++level)
+        deep += "/" + std::string(40, static_cast<char>('a' + level));
+    std::filesystem::create_directories(deep);
+    SmfBuilder::WriteFileBytes(deep + "/in.mid", FormatTwo({kSongs[0], kSongs[1]}));
+    std::string prefix = deep + "/" + std::string(100, 's');
+
+    ToolRun run = RunTool(songsplt_main, {"songsplt", "-q", "-prefix", prefix, deep + "/in.mid"});
+    EXPECT_EQ(run.result, 0) << run.err;
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(prefix + "1.mid"), SongFile(kSongs[0]));
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(prefix + "2.mid"), SongFile(kSongs[1]));
+}
