@@ -7,7 +7,7 @@ import os
 import mido
 
 from smf_check import (STOPPED_BY_READER, Checker, chansplt_tracks, chunks_well_formed, copied_tracks, expect,
-                       expect_output, header_fields, read_midi, rich_track, save, song_file_tracks)
+                       expect_output, expect_refused, header_fields, read_midi, rich_track, save, song_file_tracks)
 
 
 def convert_chansplt(checker, work, source_path, source, partial):
@@ -47,15 +47,6 @@ def convert_format_0(checker, work, source_path, partial=False):
     packed = convert_songpack(checker, work, source_path, source, partial)
     if not partial:
         convert_songsplt(checker, work, packed, read_midi(packed), False, prefix='back')
-
-
-def expect_refused(checker, work, tool, source_path):
-    destination = os.path.join(work, 'refused.mid')
-    args = ['-q', '-prefix', os.path.join(work, 'refused'), source_path] if tool == 'songsplt' else [source_path,
-                                                                                                       destination]
-    run = checker.run(tool, args, work)
-    expect(run.status == 1, f'{tool} took a source it does not convert')
-    expect(not any(name.startswith('refused') for name in os.listdir(work)), f'{tool} left an output behind')
 
 
 def check_peer_file(checker, work, path):

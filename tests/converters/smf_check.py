@@ -169,6 +169,16 @@ def expect_output(path, fields, tracks, what, partial=False):
         expect_track(timeline(actual), expected, f'{what} track {number}', prefix_only=partial)
 
 
+def expect_refused(checker, work, tool, source_path):
+    """The tool refuses a source it does not convert and writes nothing."""
+    destination = os.path.join(work, 'refused.mid')
+    args = ['-q', '-prefix', os.path.join(work, 'refused'), source_path] if tool == 'songsplt' else [source_path,
+                                                                                                       destination]
+    run = checker.run(tool, args, work)
+    expect(run.status == 1, f'{tool} took a source it does not convert')
+    expect(not any(name.startswith('refused') for name in os.listdir(work)), f'{tool} left an output behind')
+
+
 # Generated sources: every kind of event, events too large for the reader's window, several songs.
 
 def rich_track():
