@@ -69,7 +69,7 @@ bool PlaceTrackReaders(const char* sourcePath)
     for (int i = 0; i < m.trackCount; ++i) {
         if (m.trackPos[i] >= m.trackEnd[i])
             continue;
-        m.trackReaders[i] = NewOwned<TrackMergeReader>(sourcePath, m.scanner->File());
+        m.trackReaders[i] = NewOwned<TrackMergeReader>(sourcePath, m.scanner->File(), i + 1);
         TrackMergeReader* reader = m.trackReaders[i].get();
         if (!reader) {
             ReportOutOfMemory();

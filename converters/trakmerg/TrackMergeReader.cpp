@@ -20,10 +20,11 @@ bool NeedsRefresh(int32_t trackValue, int32_t channelValue)
 
 }  // namespace
 
-TrackMergeReader::TrackMergeReader(const char* sourcePath, FILE* sharedFile)
+TrackMergeReader::TrackMergeReader(const char* sourcePath, FILE* sharedFile, int number)
     : MidiReader(sourcePath, sharedFile, ReadWindowed)
 {
     flags = GenericControllers | GenericMeta | GenericSysex;
+    trackNumber = number;
 }
 
 void TrackMergeReader::Error(const char* message)

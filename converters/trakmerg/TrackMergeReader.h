@@ -9,8 +9,9 @@
 
 class TrackMergeReader : public MidiReader {
 public:
-    // Reads through its own window over the scanner's handle, which it does not own.
-    TrackMergeReader(const char* sourcePath, FILE* sharedFile);
+    // Reads through its own window over the scanner's handle, which it does not own. number (from 1)
+    // names the track in the reader's warnings.
+    TrackMergeReader(const char* sourcePath, FILE* sharedFile, int number);
 
     // "error: %s\n" on standard output; stops reading.
     void Error(const char* message) override;
