@@ -10,6 +10,7 @@ set(CPACK_PACKAGE_DESCRIPTION
   "CADENZOR lists MIDI files with their SMF format and converts selected files to format 0, 1 or 2, in place with a backup beside each file or song by song. The converters chansplt, trakmerg, songsplt and songpack come as command-line tools too.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "CADENZOR developers <cadenzor@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 # The Qt libraries the program links, as dpkg-shlibdeps finds them.
