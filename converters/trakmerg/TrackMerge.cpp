@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "MidiWriter.h"
+#include "PendingTracks.h"
 #include "TrackMergeReader.h"
 #include "TrackMergeScanner.h"
 #include "TrackMergeState.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kMaxTracks = 255;
+constexpr int kMaxTracks = PendingTracks::kCapacity;
 constexpr unsigned char kEndOfTrack[] = {0xFF, 0x2F, 0x00};
 
 enum class Step {
@@ -32,23 +33,6 @@ void ReportPercentage()
     if (!m.quiet)
         std::fprintf(stderr, "%d%%\r", percent);
     m.lastPercent = percent;
-}
-
-// The pending track with the earliest next event, the lower number on equal times; -1 when none is
-// left. No pending time is below lastTime, so a track standing at lastTime is taken at once.
-int EarliestTrack()
-{
-    const TrackMergeState& m = mergeState;
-    int earliest = -1;
-    for (int i = 0; i < m.trackCount; ++i) {
-        if (!m.trackReaders[i])
-            continue;
-        if (m.trackTime[i] == m.lastTime)
-            return i;
-        if (earliest < 0 || m.trackTime[i] < m.trackTime[earliest])
-            earliest = i;
-    }
-    return earliest;
 }
 
 // Adds ticks to the output in pieces the writer takes as one delta each.
@@ -138,20 +122,30 @@ bool PrepareSource(const char* sourcePath)
 }
 
 // The merge proper, once the output is open: every event of every track into the one output track.
+// Each turn takes the track with the earliest next event, the lower track on equal times.
 Step MergeAll()
 {
     TrackMergeState& m = mergeState;
     m.writer->WriteHeader(0, 1, m.scanner->division);
     m.writer->BeginTrack();
     m.lastTime = 0;
+    PendingTracks pending(m.trackTime);
+    for (int i = 0; i < m.trackCount; ++i) {
+        if (m.trackReaders[i])
+            pending.Add(i);
+    }
     for (;;) {
         ReportPercentage();
-        int k = EarliestTrack();
-        if (k < 0)
+        if (pending.Empty())
             return Step::Merged;
+        int k = pending.First();
         Step step = MergeEvent(k);
         if (step != Step::Merged)
             return step;
+        if (m.trackReaders[k])
+            pending.FirstMoved();
+        else
+            pending.RemoveFirst();
     }
 }
 
