@@ -178,11 +178,12 @@ private:
         pendingDelta = 0;
         return out;
     }
-    // Only note-off and note-on status bytes are ever left out.
-    unsigned char* PutStatus(unsigned char* out, int status)
+    // Only note-off and note-on status bytes are ever left out, and only in front of a data byte:
+    // a first data byte from 0x80 up would be read back as a status.
+    unsigned char* PutStatus(unsigned char* out, int status, int firstData = 0)
     {
         int byte = status & 0xFF;
-        bool repeated = UseRunningStatus && byte == runningStatus && byte <= 0x9F;
+        bool repeated = UseRunningStatus && byte == runningStatus && byte <= 0x9F && (firstData & 0xFF) < 0x80;
         runningStatus = byte;
         if (!repeated)
             *out++ = static_cast<unsigned char>(byte);
@@ -228,6 +229,8 @@ private:
     }
 
     void WriteBytesThroughWindow(unsigned length, const unsigned char* data);
+    // How many of the length bytes at offset the file holds; its position is kept.
+    static unsigned HeldInFile(FILE* source, int offset, unsigned length);
     void AddLongDelta(uint32_t ticks);
     void WriteShortEvent(int status, int dataCount, int data0, int data1);
     // The delta, the status, a meta type unless it is negative, the length as a variable-length quantity.

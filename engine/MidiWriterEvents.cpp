@@ -58,7 +58,7 @@ void MidiWriter::WriteShortEvent(int status, int dataCount, int data0, int data1
 {
     Emit(7, [=](unsigned char* out) {
         out = PutDelta(out);
-        out = PutStatus(out, status);
+        out = PutStatus(out, status, data0);
         if (dataCount > 0)
             *out++ = Byte(data0);
         if (dataCount > 1)
@@ -174,7 +174,11 @@ void MidiWriter::WriteText(int type, unsigned length, const unsigned char* data)
 
 void MidiWriter::WriteMetaFromFile(int type, FILE* source, int offset, unsigned length)
 {
-    if (!source || !FitsVarLen(length))
+    if (!source)
+        return;
+    // A damaged source may end inside the event: its length says what the file holds.
+    length = HeldInFile(source, offset, length);
+    if (!FitsVarLen(length))
         return;
     WriteEventHeader(kMeta, type, length);
     CopyFromFile(source, offset, length);
@@ -327,7 +331,8 @@ void MidiWriter::WriteRawEvent(int status, unsigned length, const unsigned char*
     bool endOfTrack = status == kMeta && length == 2 && data && data[0] == kMetaEndOfTrack && data[1] == 0;
     if (endOfTrack)
         return;
-    Emit(5, [=](unsigned char* out) { return PutStatus(PutDelta(out), status); });
+    int firstData = length > 0 && data ? data[0] : 0;
+    Emit(5, [=](unsigned char* out) { return PutStatus(PutDelta(out), status, firstData); });
     WriteBytes(length, data);
 }
 
@@ -340,5 +345,5 @@ void MidiWriter::WriteLongEventFromFile(int status, FILE* source, int offset, un
     if (!source)
         return;
     Emit(5, [=](unsigned char* out) { return PutStatus(PutDelta(out), status); });
-    CopyFromFile(source, offset, length);
+    CopyFromFile(source, offset, HeldInFile(source, offset, length));
 }

@@ -158,9 +158,21 @@ void MidiWriter::CopyFromFile(FILE* source, int offset, unsigned length)
             length -= static_cast<unsigned>(got);
         }
     }
+    // Whatever length was written in front of these bytes is wrong now.
     if (length > 0)
         bytesLost = true;
     // The file belongs to another stream.
     if (resume >= 0)
         std::fseek(source, resume, SEEK_SET);
+}
+
+unsigned MidiWriter::HeldInFile(FILE* source, int offset, unsigned length)
+{
+    long resume = std::ftell(source);
+    long end = std::fseek(source, 0, SEEK_END) == 0 ? std::ftell(source) : -1;
+    if (resume >= 0)
+        std::fseek(source, resume, SEEK_SET);
+    if (offset < 0 || end <= offset)
+        return 0;
+    return static_cast<unsigned>(std::min<long long>(length, static_cast<long long>(end) - offset));
 }

@@ -93,6 +93,9 @@ TEST(WriterEvents, RunningStatusLeavesOutOnlyRepeatedNoteStatus)
          {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C, 0x64}},
         {"another channel", [](MidiWriter& w) { w.WriteNoteOn(0, 60, 100); w.WriteNoteOn(1, 60, 100); },
          {0x00, 0x90, 0x3C, 0x64, 0x00, 0x91, 0x3C, 0x64}},
+        {"not in front of a byte from 0x80 up",
+         [](MidiWriter& w) { w.WriteNoteOn(0, 60, 100); w.WriteNoteOn(0, 0x80, 0x80); w.WriteNoteOn(0, 60, 0x80); },
+         {0x00, 0x90, 0x3C, 0x64, 0x00, 0x90, 0x80, 0x80, 0x00, 0x3C, 0x80}},
         {"two raw note-ons",
          [](MidiWriter& w) { w.WriteRawEvent(0x90, 2, kNote); w.WriteRawEvent(0x90, 2, kNote); },
          {0x00, 0x90, 0x3C, 0x64, 0x00, 0x3C, 0x64}},
@@ -251,6 +254,8 @@ TEST(WriterEvents, EventsFromAnotherFileRestoreItsPosition)
          {0x00, 0xFF, 0x01, 0x02, 'y', 'z'}},
         {"long raw meta", [](MidiWriter& w, FILE* f) { w.WriteLongEventFromFile(0xFF, f, 6, 4); },
          {0x00, 0xFF, 0x41, 0x42, 'y', 'z'}},
+        {"meta running past the end of the file", [](MidiWriter& w, FILE* f) { w.WriteMetaFromFile(0x01, f, 8, 4); },
+         {0x00, 0xFF, 0x01, 0x02, 'y', 'z'}},
         {"no file", [](MidiWriter& w, FILE*) { w.WriteSysexFromFile(nullptr, 0, 4); }, {}},
         {"offset beyond the file", [](MidiWriter& w, FILE* f) { w.WriteSysexFromFile(f, 50, 4); }, {}},
     };
