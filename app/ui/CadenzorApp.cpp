@@ -3,7 +3,6 @@
 
 #include "AboutDialog.h"
 #include "CadenzorDoc.h"
-#include "ChildFrame.h"
 #include "CadenzorView.h"
 #include "DocumentLauncher.h"
 #include "DocumentTemplate.h"
@@ -62,7 +61,7 @@ bool CCADENZORApp::InitInstance(const QStringList& files)
     m_mainFrame = std::make_unique<CMainFrame>(m_bCheckFormat, m_recentFiles);
     m_prompts.SetOwner(m_mainFrame.get());
     m_template->SetWindowArea(m_mainFrame->MdiArea());
-    connect(m_template.get(), &DocumentTemplate::ViewCreated, m_mainFrame.get(), &CMainFrame::AttachView);
+    connect(m_template.get(), &DocumentTemplate::FrameCreated, m_mainFrame.get(), &CMainFrame::AttachFrame);
     ConnectCommands();
 
     m_launcher = new DocumentLauncher(m_environment.documentOpener, m_mainFrame.get());
@@ -126,7 +125,7 @@ void CCADENZORApp::OnFileOpen()
     QString filter = QtFileFilter(QStringLiteral("%1|*%2|All Files (*.*)|*.*||")
                                       .arg(strings.filterName, strings.filterExtension));
     QString path;
-    if (m_modalUi.ChooseFileToOpen(m_mainFrame.get(), filter, strings.filterExtension.mid(1), path))
+    if (m_modalUi.ChooseFileToOpen(m_mainFrame.get(), filter, strings.filterExtension.mid(1), true, path))
         OpenDocumentFile(path);
 }
 
@@ -134,7 +133,8 @@ void CCADENZORApp::OnBrowse()
 {
     QString filter = QtFileFilter(UiString(kIdsBrowseFilter));
     QString path = m_profile.GetString(kSettings, kBrowseDir, QString());
-    bool chosen = m_modalUi.ChooseFileToOpen(m_mainFrame.get(), filter, kBrowseDefaultSuffix, path);
+    // Any name will do, so that a directory without files to choose can be browsed too.
+    bool chosen = m_modalUi.ChooseFileToOpen(m_mainFrame.get(), filter, kBrowseDefaultSuffix, false, path);
     m_profile.WriteString(kSettings, kBrowseDir, path);
     if (!chosen)
         return;

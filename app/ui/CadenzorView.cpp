@@ -55,7 +55,7 @@ CCADENZORView::CCADENZORView(CCADENZORDoc& document, ModalUi& modalUi, QWidget* 
     m_list->setObjectName(QString::number(kIdcFileList));
     m_list->setGeometry(units.Rect(7, 20, 247, 99));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSortingEnabled(false);
     m_list->setItemDelegate(m_delegate);

@@ -81,7 +81,7 @@ CChildFrame* DocumentTemplate::CreateNewFrame(CCADENZORDoc& document)
     auto* view = new CCADENZORView(document, m_modalUi);
     auto* frame = new CChildFrame(view);
     m_area->addSubWindow(frame);
-    emit ViewCreated(view);
+    emit FrameCreated(frame);
     view->OnInitialUpdate();
     frame->show();
     m_area->setActiveSubWindow(frame);

@@ -2,6 +2,8 @@
 // frame's window area, keeps the open documents, and finds the one that holds a path.
 #pragma once
 
+#include "ChildFrame.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,8 +11,6 @@
 #include <vector>
 
 class CCADENZORDoc;
-class CCADENZORView;
-class CChildFrame;
 class ModalUi;
 class QMdiArea;
 class UserPrompts;
@@ -49,7 +49,7 @@ public:
     const std::vector<std::unique_ptr<CCADENZORDoc>>& Documents() const { return m_documents; }
 
 signals:
-    void ViewCreated(CCADENZORView* view);
+    void FrameCreated(CChildFrame* frame);
 
 private:
     std::unique_ptr<CCADENZORDoc> MakeDocument();

@@ -165,7 +165,7 @@ void PaintAppIcon(QPainter& painter, int size)
 
     // Two beamed notes.
     painter.setBrush(Qt::white);
-    for (double x : {19.0, 39.0}) {
+    for (double x : {16.0, 35.0}) {
         painter.save();
         painter.translate(x, 45);
         painter.rotate(-20);
@@ -173,24 +173,24 @@ void PaintAppIcon(QPainter& painter, int size)
         painter.restore();
     }
     painter.setPen(QPen(Qt::white, 3.4, Qt::SolidLine, Qt::FlatCap));
-    painter.drawLine(QPointF(25.3, 43), QPointF(25.3, 15));
-    painter.drawLine(QPointF(45.3, 43), QPointF(45.3, 11));
+    painter.drawLine(QPointF(22.3, 43), QPointF(22.3, 15));
+    painter.drawLine(QPointF(41.3, 43), QPointF(41.3, 11.7));
     painter.setPen(Qt::NoPen);
     QPainterPath beam;
-    beam.moveTo(23.6, 13.5);
-    beam.lineTo(47, 9.5);
-    beam.lineTo(47, 16.5);
-    beam.lineTo(23.6, 20.5);
+    beam.moveTo(20.6, 13.5);
+    beam.lineTo(43, 9.5);
+    beam.lineTo(43, 16.5);
+    beam.lineTo(20.6, 20.5);
     beam.closeSubpath();
     painter.drawPath(beam);
 
     // The conversion: a small circular arrow in the corner.
     painter.setPen(QPen(QColor(0xff, 0xc8, 0x4a), 3.2, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
-    painter.drawArc(QRectF(44, 38, 14, 14), 60 * 16, 270 * 16);
+    painter.drawArc(QRectF(45, 41, 13, 13), 60 * 16, 270 * 16);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0xff, 0xc8, 0x4a));
-    painter.drawPolygon(QPolygonF({QPointF(52.5, 33.5), QPointF(57.5, 39.5), QPointF(50.0, 41.5)}));
+    painter.drawPolygon(QPolygonF({QPointF(53.0, 36.8), QPointF(57.8, 42.6), QPointF(50.6, 44.4)}));
     painter.restore();
 }
 

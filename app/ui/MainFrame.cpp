@@ -219,10 +219,11 @@ std::vector<CCADENZORView*> CMainFrame::Views() const
     return views;
 }
 
-void CMainFrame::AttachView(CCADENZORView* view)
+void CMainFrame::AttachFrame(CChildFrame* child)
 {
-    connect(view, &CCADENZORView::SelectionChanged, this, &CMainFrame::UpdateCommandUi);
-    connect(&view->GetDocument(), &CCADENZORDoc::FrameTitlesChanged, this, &CMainFrame::UpdateFrameTitle);
+    connect(child->View(), &CCADENZORView::SelectionChanged, this, &CMainFrame::UpdateCommandUi);
+    connect(&child->View()->GetDocument(), &CCADENZORDoc::FrameTitlesChanged, this, &CMainFrame::UpdateFrameTitle);
+    connect(child, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateFrameTitle);
 }
 
 void CMainFrame::OnCommand(int commandId)
@@ -327,7 +328,8 @@ void CMainFrame::UpdateFrameTitle()
 {
     CChildFrame* child = ActiveChild();
     QString title = UiString(kIdsMainFrameTitle);
-    if (child)
+    // A maximised window adds its own title in brackets.
+    if (child && !child->isMaximized())
         title += QStringLiteral(" - ") + child->View()->GetDocument().GetTitle();
     setWindowTitle(title);
 }

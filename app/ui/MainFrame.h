@@ -40,8 +40,8 @@ public:
     CCADENZORView* ActiveView() const;
     std::vector<CCADENZORView*> Views() const;
 
-    // Follows a new view's selection and its document's title.
-    void AttachView(CCADENZORView* view);
+    // Follows a new document window: its view's selection, its document's title, its state.
+    void AttachFrame(CChildFrame* child);
     void UpdateCommandUi();
     void RefreshRecentFiles();
 

@@ -15,9 +15,10 @@ public:
     // A Yes / No box; Yes = true.
     virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
     // The open-file dialog, single selection. qtFilter is in QFileDialog's form; path holds the
-    // initial file name on entry and the chosen file after OK. False on Cancel.
+    // initial file name on entry and the chosen file after OK; with mustExist off a name may be
+    // typed that names no file yet. False on Cancel.
     virtual bool ChooseFileToOpen(QWidget* parent, const QString& qtFilter, const QString& defaultSuffix,
-                                  QString& path) = 0;
+                                  bool mustExist, QString& path) = 0;
     // Runs dialog modally and returns its result (QDialog::Accepted or Rejected).
     virtual int ExecDialog(QDialog& dialog) = 0;
 };

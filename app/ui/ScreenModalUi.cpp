@@ -22,10 +22,10 @@ bool ScreenModalUi::AskYesNo(QWidget* parent, const QString& question)
 }
 
 bool ScreenModalUi::ChooseFileToOpen(QWidget* parent, const QString& qtFilter, const QString& defaultSuffix,
-                                     QString& path)
+                                     bool mustExist, QString& path)
 {
     QFileDialog dialog(parent, QString(), QString(), qtFilter);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(defaultSuffix);
     if (!path.isEmpty()) {

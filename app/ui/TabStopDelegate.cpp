@@ -6,7 +6,13 @@
 
 namespace {
 constexpr int kTextMargin = 3;  // pixels between a column's edge and its text
+constexpr int kRowPadding = 3;  // pixels added to a row's height
 }  // namespace
+
+QSize TabStopDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(0, kRowPadding);
+}
 
 void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

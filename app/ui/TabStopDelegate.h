@@ -14,6 +14,8 @@ public:
     int TabStop() const { return m_tabStop; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A little air above and below each row, for reading.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     int m_tabStop = 0;

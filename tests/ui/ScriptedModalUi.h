@@ -22,10 +22,11 @@ public:
     }
 
     // The next scripted choice; nullopt (or an empty script) cancels.
-    bool ChooseFileToOpen(QWidget* /*parent*/, const QString& qtFilter, const QString& defaultSuffix,
+    bool ChooseFileToOpen(QWidget* /*parent*/, const QString& qtFilter, const QString& defaultSuffix, bool mustExist,
                           QString& path) override
     {
         fileDialogFilters.append(qtFilter);
+        fileDialogMustExist.append(mustExist);
         fileDialogSuffixes.append(defaultSuffix);
         fileDialogInitialNames.append(path);
         std::optional<QString> choice;
@@ -59,6 +60,7 @@ public:
     std::deque<std::optional<QString>> fileChoices;
     QStringList fileDialogFilters;
     QStringList fileDialogSuffixes;
+    QList<bool> fileDialogMustExist;
     QStringList fileDialogInitialNames;
     QStringList dialogClasses;
     std::function<bool(QDialog&)> onDialog;

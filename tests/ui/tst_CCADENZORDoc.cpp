@@ -30,6 +30,7 @@ private slots:
         harness.Trigger(kIdFileOpen);
         QCOMPARE(harness.ui.fileDialogFilters, QStringList({"MIDI Files (*.mid);;All Files (*)"}));
         QCOMPARE(harness.ui.fileDialogSuffixes, QStringList({"mid"}));
+        QCOMPARE(harness.ui.fileDialogMustExist, QList<bool>({true}));
         QCOMPARE(harness.Frame().MdiArea()->subWindowList().size(), 1);
         QCOMPARE(harness.Frame().ActiveChild()->windowTitle(), QStringLiteral("song.mid"));
         QCOMPARE(RowTexts(ActiveView(harness)), QStringList({QPath(song) + "\t2"}));
@@ -92,6 +93,7 @@ private slots:
 
         QCOMPARE(harness.ui.fileDialogFilters,
                  QStringList({"Midi Files (*.mid);;Karaoke Midi Files (*.kar);;RIFF Midi Files (*.rmi);;All Files (*)"}));
+        QCOMPARE(harness.ui.fileDialogMustExist, QList<bool>({false}));
         QString directory = QPath(dir.Path()) + "/";
         QCOMPARE(harness.Frame().ActiveChild()->windowTitle(), directory);
         QCOMPARE(RowTexts(ActiveView(harness)), QStringList({directory + "a.mid\t0", directory + "c.kar\t1"}));

@@ -213,10 +213,12 @@ private slots:
 
         QString prompt;
         QString shownPrefix;
+        bool windowsDisabled = false;
         harness.ui.onDialog = [&](QDialog& dialog) {
             auto* prefixDialog = qobject_cast<CPrefixDialog*>(&dialog);
             if (!prefixDialog)
                 return false;
+            windowsDisabled = !view->isEnabled() && !second->isEnabled();
             prompt = dialog.findChild<QLabel*>(QString::number(kIdcPrefixPrompt))->text();
             auto* edit = dialog.findChild<QLineEdit*>(QString::number(kIdcPrefixEdit));
             shownPrefix = edit->text();
@@ -228,6 +230,8 @@ private slots:
         QCOMPARE(harness.ui.dialogClasses, QStringList({"CPrefixDialog"}));
         QCOMPARE(prompt, QStringLiteral("Please enter a prefix for new filenames converted from %1:").arg(QPath(medley)));
         QCOMPARE(shownPrefix, QPath(dir.File("medley")));
+        QVERIFY(windowsDisabled);
+        QVERIFY(view->isEnabled());
         QString code = QString::number(target);
         QCOMPARE(RowTexts(view), QStringList({QPath(medley) + "\t2", QPath(dir.File("song1.mid")) + "\t" + code,
                                               QPath(dir.File("song2.mid")) + "\t" + code,
@@ -259,6 +263,33 @@ private slots:
         QCOMPARE(RowTexts(view), QStringList({QPath(medley) + "\t2"}));
         QVERIFY(!Exists(dir.File("medley1.mid")));
         QVERIFY(harness.ui.messages.isEmpty());
+    }
+
+    void replacingAnExistingSongFileIsAsked_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("replaced") << true;
+        QTest::newRow("kept") << false;
+    }
+    void replacingAnExistingSongFileIsAsked()
+    {
+        QFETCH(bool, replace);
+        TempDir dir;
+        std::string medley = dir.File("medley.mid");
+        midi_files::WriteFormat2(medley, 2);
+        midi_files::WriteText(dir.File("medley2.mid"));
+        AppHarness harness(dir.Path());
+        CCADENZORView* view = harness.App().OpenDocumentFile(QPath(medley))->Views().front();
+        harness.ui.onDialog = [](QDialog&) { return true; };
+        harness.ui.answerYes = replace;
+        harness.Trigger(kIdConvertTo0);
+        QCOMPARE(harness.ui.questions,
+                 QStringList({"The file " + QPath(dir.File("medley2.mid")) + " already exists.\nDo you want to replace it?"}));
+        QStringList rows = {QPath(medley) + "\t2"};
+        if (replace)
+            rows << QPath(dir.File("medley1.mid")) + "\t0" << QPath(dir.File("medley2.mid")) + "\t0";
+        QCOMPARE(RowTexts(view), rows);
+        QCOMPARE(Exists(dir.File("medley1.mid")), replace);
     }
 };
 

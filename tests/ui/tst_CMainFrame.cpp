@@ -58,6 +58,12 @@ private slots:
                               "&Window: &New Window | &Cascade | &Tile | &Arrange Icons | - | &1 song.mid",
                               "&Help: &About CADENZOR... | &Help | Help about MIDI &formats"}));
 
+        // A maximised window shows its title in brackets, as the only one.
+        frame.ActiveChild()->showMaximized();
+        QCOMPARE(frame.windowTitle(), QStringLiteral("CADENZOR - [song.mid]"));
+        frame.ActiveChild()->showNormal();
+        QCOMPARE(frame.windowTitle(), QStringLiteral("CADENZOR - song.mid"));
+
         harness.Trigger(kIdFileClose);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY(frame.MdiArea()->subWindowList().isEmpty());
