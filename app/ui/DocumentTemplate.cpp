@@ -95,7 +95,10 @@ void DocumentTemplate::CloseDocument(CCADENZORDoc* document)
                               [document](const auto& entry) { return entry.get() == document; });
     if (owned == m_documents.end())
         return;
-    // The document is still inside the call of its last view's destructor.
-    owned->release()->deleteLater();
+    // The document is still inside the call of its last view's destructor; as a child it goes
+    // with the template at the latest.
+    CCADENZORDoc* closing = owned->release();
     m_documents.erase(owned);
+    closing->setParent(this);
+    closing->deleteLater();
 }

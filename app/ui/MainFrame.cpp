@@ -126,17 +126,19 @@ CMainFrame::MenuSet CMainFrame::BuildMenuSet(int resourceId, const std::vector<M
     set.resourceId = resourceId;
     for (const MenuResource& popup : resource) {
         auto* menu = new QMenu(QString::fromUtf8(popup.title), this);
-        bool recentSlot = false;
+        bool afterRecentSlot = false;
         for (int id : popup.items) {
-            QAction* added = id == kSeparator ? menu->addSeparator() : nullptr;
-            if (recentSlot && set.afterRecentFiles == nullptr)
-                set.afterRecentFiles = added ? added : Action(id);
             if (id == kIdFileMru) {
-                recentSlot = true;
+                // The entries or the placeholder are put in by RefreshRecentFiles.
                 set.fileMenu = menu;
-            } else if (id != kSeparator) {
-                menu->addAction(Action(id));
+                afterRecentSlot = true;
+                continue;
             }
+            QAction* added = id == kSeparator ? menu->addSeparator() : Action(id);
+            if (id != kSeparator)
+                menu->addAction(added);
+            if (afterRecentSlot && set.afterRecentFiles == nullptr)
+                set.afterRecentFiles = added;
         }
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUi);
         if (popup.appendsWindowList)
