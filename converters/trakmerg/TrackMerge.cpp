@@ -2,6 +2,7 @@
 // the merge writes the earliest pending event of all tracks, one event at a time.
 #include "TrackMerge.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -24,10 +25,21 @@ enum class Step {
     LookAheadFailed  // the bytes after a delta could not be read
 };
 
+// Called for every event, so the division is made only when bytesDone has left the range of the
+// percentage last computed.
 void ReportPercentage()
 {
     TrackMergeState& m = mergeState;
-    int percent = (m.bytesDone == 0 || m.bytesTotal == 0) ? 0 : static_cast<int>(m.bytesDone * 100 / m.bytesTotal);
+    if (m.bytesDone >= m.percentFrom && m.bytesDone < m.percentUntil)
+        return;
+    int percent = 0;
+    m.percentFrom = 0;
+    m.percentUntil = INT64_MAX;
+    if (m.bytesTotal != 0) {
+        percent = static_cast<int>(m.bytesDone * 100 / m.bytesTotal);
+        m.percentFrom = (percent * m.bytesTotal + 99) / 100;
+        m.percentUntil = ((percent + 1) * m.bytesTotal + 99) / 100;
+    }
     if (percent == m.lastPercent)
         return;
     if (!m.quiet)
@@ -134,6 +146,7 @@ Step MergeAll()
         if (m.trackReaders[i])
             pending.Add(i);
     }
+    pending.Start();
     for (;;) {
         ReportPercentage();
         if (pending.Empty())

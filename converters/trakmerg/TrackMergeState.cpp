@@ -48,6 +48,8 @@ void TrackMergeState::Reset()
     bytesTotal = 0;
     lastTime = 0;
     lastPercent = -1;
+    percentFrom = 0;
+    percentUntil = 0;
     writeFailed = false;
     for (ChannelState& state : channelStates) {
         state.Clear();

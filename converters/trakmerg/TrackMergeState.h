@@ -37,6 +37,8 @@ struct TrackMergeState {
     int64_t bytesTotal = 0;  // the sum of all track lengths
     int64_t lastTime = 0;    // absolute time of the last event written
     int lastPercent = -1;
+    int64_t percentFrom = 0;  // bytesDone from here up to percentUntil gives lastPercent again
+    int64_t percentUntil = 0;
 
     std::unique_ptr<MidiWriter> writer;
     bool writeFailed = false;  // set by the writer's destruction when bytes did not reach the file
