@@ -52,12 +52,24 @@ double FreadSeconds(const std::string& path)
     return best;
 }
 
-// MB/s of the file, and the time per run as a multiple of the fread baseline.
-void SetCounters(benchmark::State& state, const PreparedFile& prepared)
+// Runs body (true when it did its job) once per iteration and reports MB/s of the file and the time
+// of one run as a multiple of the fread baseline.
+template <typename Body>
+void Measure(benchmark::State& state, const PreparedFile& prepared, Body body)
 {
-    state.counters["MB/s"] = benchmark::Counter(prepared.size / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["x_fread"] = benchmark::Counter(
-        prepared.freadSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    double seconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        bool done = body();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!done) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+    }
+    double perRun = seconds / static_cast<double>(state.iterations());
+    state.counters["MB/s"] = prepared.size / 1e6 / perRun;
+    state.counters["x_fread"] = perRun / prepared.freadSeconds;
 }
 
 // An entry call with its argument vector; the strings live as long as the benchmark.
@@ -67,13 +79,7 @@ void RunEntry(benchmark::State& state, const PreparedFile& prepared, int (*entry
     std::vector<const char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());
-    for (auto _ : state) {
-        if (entry(static_cast<int>(argv.size()), argv.data()) != 0) {
-            state.SkipWithError("the converter failed");
-            break;
-        }
-    }
-    SetCounters(state, prepared);
+    Measure(state, prepared, [&] { return entry(static_cast<int>(argv.size()), argv.data()) == 0; });
 }
 
 template <typename Run>
@@ -90,20 +96,15 @@ void RegisterAll(const std::vector<PreparedFile>& files, const std::string& outp
         const std::string& name = prepared.file->name;
         Register("fread/" + name, [p](benchmark::State& state) {
             std::vector<char> block(kFreadBlock);
-            for (auto _ : state)
-                benchmark::DoNotOptimize(FreadAll(p->path, block));
-            SetCounters(state, *p);
+            Measure(state, *p, [&] { return FreadAll(p->path, block) == p->size; });
         });
         Register("ReadFile/" + name, [p](benchmark::State& state) {
-            for (auto _ : state) {
+            Measure(state, *p, [&] {
                 CountingReader reader(p->path.c_str());
-                if (!reader.ReadFile()) {
-                    state.SkipWithError("the reader failed");
-                    break;
-                }
+                bool read = reader.ReadFile();
                 benchmark::DoNotOptimize(reader.calls);
-            }
-            SetCounters(state, *p);
+                return read;
+            });
         });
         switch (prepared.file->format) {
         case 0:
