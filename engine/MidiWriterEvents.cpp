@@ -240,6 +240,7 @@ void MidiWriter::WriteKeySignature(int sf, int mi)
 void MidiWriter::WriteSysex(unsigned length, const unsigned char* data)
 {
     const unsigned char* body = data;
+    // Without a length the data is known to end with F7 (the reset bodies).
     bool bounded = length != 0 || !data;
     if (body && body[0] == kSysex) {
         ++body;
