@@ -67,14 +67,14 @@ bool CCADENZORApp::InitInstance(const QStringList& files)
     m_launcher = new DocumentLauncher(m_environment.documentOpener, m_mainFrame.get());
     connect(m_launcher, &DocumentLauncher::Failed, this, &CCADENZORApp::ShowShellResult);
     if (!m_environment.instanceName.isEmpty()) {
-        m_instance = new SingleInstance(m_environment.instanceName, this);
-        connect(m_instance, &SingleInstance::PathsReceived, this, [this](const QStringList& paths) {
+        auto* instance = new SingleInstance(m_environment.instanceName, this);
+        connect(instance, &SingleInstance::PathsReceived, this, [this](const QStringList& paths) {
             for (const QString& path : paths)
                 OpenDocumentFile(path);
             m_mainFrame->activateWindow();
             m_mainFrame->raise();
         });
-        m_instance->Listen();
+        instance->Listen();
     }
 
     m_mainFrame->show();
@@ -122,8 +122,8 @@ CCADENZORDoc* CCADENZORApp::OpenDocumentFile(const QString& path)
 void CCADENZORApp::OnFileOpen()
 {
     const DocTemplateStrings& strings = m_template->Strings();
-    QString filter = QtFileFilter(QStringLiteral("%1|*%2|All Files (*.*)|*.*||")
-                                      .arg(strings.filterName, strings.filterExtension));
+    QString filter = QtFileFilter(
+        QStringLiteral("%1|*%2|%3").arg(strings.filterName, strings.filterExtension, UiString(kIdsAllFilesFilter)));
     QString path;
     if (m_modalUi.ChooseFileToOpen(m_mainFrame.get(), filter, strings.filterExtension.mid(1), true, path))
         OpenDocumentFile(path);

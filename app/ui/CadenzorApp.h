@@ -18,7 +18,6 @@ class CMainFrame;
 class DocumentLauncher;
 class DocumentTemplate;
 class ModalUi;
-class SingleInstance;
 
 // Where the application finds what lies outside it; tests point these elsewhere.
 struct AppEnvironment {
@@ -73,5 +72,4 @@ private:
     std::unique_ptr<DocumentTemplate> m_template;
     std::unique_ptr<CMainFrame> m_mainFrame;
     DocumentLauncher* m_launcher = nullptr;
-    SingleInstance* m_instance = nullptr;
 };

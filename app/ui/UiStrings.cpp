@@ -34,6 +34,7 @@ const std::map<int, const char*>& StringTable()
         {kIdsCannotOpenFile, "Cannot open the file %s."},
         {kIdsAboutCaption, "About CADENZOR"},
         {kIdsAboutVersion, "CADENZOR Version 1.0"},
+        {kIdsAllFilesFilter, "All Files (*.*)|*.*||"},
 
         {kIdFileOpen, "Open an existing document\nOpen"},
         {kIdBrowse,
