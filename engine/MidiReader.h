@@ -152,6 +152,11 @@ public:
         const unsigned char* bytes = InWindow(4);
         if (!bytes)
             return ReadVarLenByBytes();
+        if (bytes[0] < 0x80) {  // most deltas are one byte
+            varLenSize = 1;
+            ++position;
+            return bytes[0];
+        }
         unsigned value = 0;
         unsigned size = 0;
         unsigned byte;
@@ -216,9 +221,10 @@ private:
     // The count bytes at position when the window already holds them; null otherwise.
     const unsigned char* InWindow(unsigned count) const
     {
-        if (position >= windowOffset && count <= windowLength &&
-            static_cast<unsigned>(position - windowOffset) <= windowLength - count && !writeMode)
-            return buffer + (position - windowOffset);
+        // Both offsets are not negative: a position before the window wraps to a large distance.
+        unsigned distance = static_cast<unsigned>(position) - static_cast<unsigned>(windowOffset);
+        if (count <= windowLength && distance <= windowLength - count)
+            return buffer + distance;
         return nullptr;
     }
     // In-window bytes without a virtual call; Peek only when the window must move.
@@ -245,8 +251,11 @@ private:
     void UpdateProgress();
     bool IsHugePause(unsigned delta) const;
 
-    // Event decoding by family; each returns false when the event failed.
-    bool ReadChannelMessage(int status);
+    static unsigned ChannelDataBytes(int status) { return (status & 0xE0) == 0xC0 ? 1 : 2; }
+    // Event decoding by family; the Read ones return false when the event failed.
+    int ReadOtherEvent(int trackEnd);
+    void DeliverChannelMessage(int status, const unsigned char* data);
+    void WarnAboutDataBytes(int status, const unsigned char* data);
     void DeliverController(int status, int controller, int value);
     bool ReadSystemMessage(int status);
     bool ReadSysex(int trackEnd);

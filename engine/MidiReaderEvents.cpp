@@ -48,6 +48,23 @@ int MidiReader::ReadEvent(int trackEnd)
     if (abort)
         return 0;
     eventStart = position;
+
+    // Most events are channel messages lying inside the window: decode them straight from it.
+    if (const unsigned char* bytes = InWindow(3)) {
+        bool running = bytes[0] < 0x80;
+        int status = running ? runningStatus : bytes[0];
+        if (status >= 0x80 && status < 0xF0) {
+            position += (running ? 0 : 1) + static_cast<int>(ChannelDataBytes(status));
+            DeliverChannelMessage(status, running ? bytes : bytes + 1);
+            return position - eventStart;
+        }
+    }
+    return ReadOtherEvent(trackEnd);
+}
+
+// Near the window's end, or not a channel message.
+int MidiReader::ReadOtherEvent(int trackEnd)
+{
     int status;
     const unsigned char* next = PeekBytes(1);
     if (next && *next < 0x80 && runningStatus >= 0) {
@@ -63,7 +80,10 @@ int MidiReader::ReadEvent(int trackEnd)
         Error(Format("illegal midi command %02X", status).c_str());
         ok = false;
     } else if (status < 0xF0) {
-        ok = ReadChannelMessage(status);
+        const unsigned char* data = Get(ChannelDataBytes(status));
+        ok = data != nullptr;
+        if (ok)
+            DeliverChannelMessage(status, data);
     } else if (status == 0xF0 || status == 0xF7) {
         ok = ReadSysex(trackEnd);
     } else if (status == 0xFF) {
@@ -74,74 +94,80 @@ int MidiReader::ReadEvent(int trackEnd)
     return ok ? position - eventStart : 0;
 }
 
-bool MidiReader::ReadChannelMessage(int status)
+// The data bytes have been consumed. Each delivery is the last call, so the common path stays short.
+void MidiReader::DeliverChannelMessage(int status, const unsigned char* data)
 {
-    int kind = status & 0xF0;
-    unsigned count = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-    const unsigned char* data = Get(count);
-    if (!data)
-        return false;
-    int channel = status & 0x0F;
-    int d0 = data[0];
-    int d1 = count == 2 ? data[1] : 0;
-    if (kind == 0x80 || kind == 0x90) {
-        if (d0 >= 0x80)
-            Warning(kInvalidNote);
-        if (d1 >= 0x80)
-            Warning(kInvalidVelocity);
-    } else if (kind == 0xB0) {
-        if (d1 >= 0x80)
-            Warning(kInvalidControlValue);
-    } else if (kind == 0xC0) {
-        if (d0 >= 0x80)
-            Warning(kInvalidProgram);
-    }
+    bool twoBytes = ChannelDataBytes(status) == 2;
+    if ((data[0] | (twoBytes ? data[1] : 0)) & 0x80)
+        WarnAboutDataBytes(status, data);  // before any raw delivery
     runningStatus = status;
-
-    switch (kind) {
+    int channel = status & 0x0F;
+    switch (status & 0xF0) {
     case 0x80:
     case 0x90:
         if (flags & RawNotes)
-            OnRawEvent(status, count, data);
-        else if (kind == 0x90 && d1 != 0)
-            OnNoteOn(channel, d0, d1);
+            OnRawEvent(status, 2, data);
+        else if ((status & 0xF0) == 0x90 && data[1] != 0)
+            OnNoteOn(channel, data[0], data[1]);
         else
-            OnNoteOff(channel, d0, d1);
-        break;
+            OnNoteOff(channel, data[0], data[1]);
+        return;
     case 0xA0:
         if (flags & RawPolyPressure)
-            OnRawEvent(status, count, data);
+            OnRawEvent(status, 2, data);
         else
-            OnPolyPressure(channel, d0, d1);
-        break;
+            OnPolyPressure(channel, data[0], data[1]);
+        return;
     case 0xB0:
         if (flags & RawControllers)
-            OnRawEvent(status, count, data);
+            OnRawEvent(status, 2, data);
         else if (flags & GenericControllers)
-            OnController(channel, d0, d1);
+            OnController(channel, data[0], data[1]);
         else
-            DeliverController(status, d0, d1);
-        break;
+            DeliverController(status, data[0], data[1]);
+        return;
     case 0xC0:
         if (flags & RawProgramChange)
-            OnRawEvent(status, count, data);
+            OnRawEvent(status, 1, data);
         else
-            OnProgramChange(channel, d0);
-        break;
+            OnProgramChange(channel, data[0]);
+        return;
     case 0xD0:
         if (flags & RawChannelPressure)
-            OnRawEvent(status, count, data);
+            OnRawEvent(status, 1, data);
         else
-            OnChannelPressure(channel, d0);
-        break;
+            OnChannelPressure(channel, data[0]);
+        return;
     default:
         if (flags & RawPitchBend)
-            OnRawEvent(status, count, data);
+            OnRawEvent(status, 2, data);
         else
-            OnPitchBend(channel, d1 * 128 + d0);
-        break;
+            OnPitchBend(channel, data[1] * 128 + data[0]);
+        return;
     }
-    return true;
+}
+
+void MidiReader::WarnAboutDataBytes(int status, const unsigned char* data)
+{
+    switch (status & 0xF0) {
+    case 0x80:
+    case 0x90:
+        if (data[0] >= 0x80)
+            Warning(kInvalidNote);
+        if (data[1] >= 0x80)
+            Warning(kInvalidVelocity);
+        break;
+    case 0xB0:
+        if (data[1] >= 0x80)
+            Warning(kInvalidControlValue);
+        break;
+    case 0xC0:
+        if (data[0] >= 0x80)
+            Warning(kInvalidProgram);
+        break;
+    default:
+        break;  // pressure and pitch bend data are passed as read
+    }
 }
 
 void MidiReader::DeliverController(int status, int controller, int value)

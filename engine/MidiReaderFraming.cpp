@@ -18,6 +18,7 @@ constexpr unsigned kTrackTag = 0x4D54726B;   // "MTrk"
 constexpr unsigned kMinHeaderLength = 6;
 constexpr int kHeaderSearchStarts = 1024;  // a further window is taken only from offsets below this
 constexpr unsigned kPauseMilliseconds = 3600;
+constexpr unsigned kPauseCheckFrom = 1000;  // smaller deltas make 0 whole milliseconds of pause
 }  // namespace
 
 int MidiReader::FindHeader()
@@ -110,7 +111,7 @@ bool MidiReader::ReadTrack(int number)
             OnDeltaTime(delta);
             if (abort)
                 return false;
-            if (IsHugePause(delta)) {
+            if (delta >= kPauseCheckFrom && IsHugePause(delta)) {
                 OnHugeDelta(delta);
                 trackStop = true;  // the event after the pause is still read
             }
