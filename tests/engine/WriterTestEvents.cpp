@@ -2,6 +2,9 @@
 // rules, system exclusive shaping, resets, raw events and events copied from another file.
 #include <cstdio>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 #include <vector>
 
 #include "WriterTestBytes.h"
@@ -220,6 +223,8 @@ TEST(WriterEvents, EndOfTrackIsWrittenOncePerTrack)
     EXPECT_EQ(Hex(events), Hex({0x00, 0xFF, 0x2F, 0x00}));
 }
 
+using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+
 // A source file as another stream would hold it, positioned somewhere the copy must not disturb.
 class SourceFile {
 public:
@@ -232,7 +237,7 @@ public:
     long Position() const { return std::ftell(file_.get()); }
 
 private:
-    std::unique_ptr<FILE, int (*)(FILE*)> file_;
+    File file_;
 };
 
 TEST(WriterEvents, EventsFromAnotherFileRestoreItsPosition)
@@ -265,6 +270,29 @@ TEST(WriterEvents, EventsFromAnotherFileRestoreItsPosition)
         EXPECT_EQ(Hex(events), Hex(c.expected)) << c.what;
         EXPECT_EQ(source.Position(), 3) << c.what;
     }
+}
+
+TEST(WriterEvents, EventTooLongForALengthIsDroppedWithItsDeltaKept)
+{
+    File huge(std::tmpfile(), &std::fclose);
+    ASSERT_EQ(ftruncate(fileno(huge.get()), 0x10000001), 0);  // sparse: costs no disk
+    TempDir dir;
+    std::string path = dir.File("out.mid");
+    bool failed = false;
+    testing::internal::CaptureStderr();
+    {
+        MidiWriter writer(path.c_str(), &failed);
+        writer.WriteHeader(0, 1, 96);
+        writer.BeginTrack();
+        writer.AddDelta(5);
+        writer.WriteMetaFromFile(0x01, huge.get(), 0, 0x10000000);
+        writer.WriteClock();
+    }
+    std::string reports = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(failed);
+    EXPECT_NE(reports.find("error: midi event too long to be written, dropped\n"), std::string::npos);
+    Bytes file = SmfBuilder::ReadFileBytes(path);
+    EXPECT_EQ(Hex(Bytes(file.begin() + kFirstTrackEvents, file.end())), Hex({0x05, 0xF8, 0x00, 0xFF, 0x2F, 0x00}));
 }
 
 TEST(WriterEvents, LongEventsCrossTheWindow)
