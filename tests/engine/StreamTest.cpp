@@ -1,0 +1,190 @@
+// Stream tests: read window limits and refills, the open modes, the write window with its flushes
+// and failures, and streams sharing one caller-supplied handle.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "MidiStream.h"
+#include "SmfBuilder.h"
+#include "TempDir.h"
+
+namespace {
+
+// Every byte tells its offset (mod 251), so a window shows where it was read from.
+Bytes Numbered(size_t size)
+{
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>(i % 251);
+    return bytes;
+}
+
+class RecordingStream : public MidiStream {
+public:
+    using MidiStream::MidiStream;
+    void Error(const char* message) override { errors.push_back(message); }
+    std::vector<std::string> errors;
+};
+
+class StreamTest : public testing::Test {
+protected:
+    std::string Write(const Bytes& bytes, const std::string& name = "f.bin")
+    {
+        std::string path = dir.File(name);
+        SmfBuilder::WriteFileBytes(path, bytes);
+        return path;
+    }
+    TempDir dir;
+};
+
+TEST_F(StreamTest, ReadWindowLimits)
+{
+    std::string path = Write(Numbered(3000));
+    MidiStream stream(path.c_str(), nullptr, MidiStream::ReadWindowed);
+    ASSERT_NE(stream.File(), nullptr);
+    EXPECT_EQ(stream.FileSize(), 3000);
+    EXPECT_EQ(stream.BufferSize(), 1024u);
+    struct Case {
+        int offset;
+        unsigned count;
+        bool available;
+    } cases[] = {
+        {0, 1024, true},    {1976, 1024, true}, {2999, 1, true},  {2999, 2, false}, {0, 1025, false},
+        {-1, 1, false},     {3000, 0, true},    {3000, 1, false}, {1000, 100, true},  // before the current window: a refill
+        {1023, 2, true},    {0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.count));
+        const unsigned char* window = stream.Window(c.offset, c.count);
+        EXPECT_EQ(window != nullptr, c.available);
+        if (window && c.count > 0) {
+            EXPECT_EQ(window[0], c.offset % 251);
+            EXPECT_EQ(window[c.count - 1], (c.offset + c.count - 1) % 251);
+        }
+    }
+    EXPECT_EQ(stream.Available(-5), 0u);
+    EXPECT_EQ(stream.Available(0), 1024u);
+    EXPECT_EQ(stream.Available(2500), 500u);
+    EXPECT_EQ(stream.Available(3000), 0u);
+}
+
+TEST_F(StreamTest, OpenModes)
+{
+    std::string empty = Write({}, "empty.bin");
+    MidiStream windowed(empty.c_str(), nullptr, MidiStream::ReadWindowed);
+    EXPECT_NE(windowed.File(), nullptr);
+    EXPECT_EQ(windowed.FileSize(), 0);
+    EXPECT_EQ(windowed.Available(0), 0u);
+    EXPECT_EQ(windowed.Window(0, 1), nullptr);
+    // No buffer of size 0 for an empty whole file.
+    MidiStream wholeEmpty(empty.c_str(), nullptr, MidiStream::WholeFile);
+    EXPECT_EQ(wholeEmpty.BufferSize(), 1024u);
+
+    std::string path = Write(Numbered(5000));
+    MidiStream whole(path.c_str(), nullptr, MidiStream::WholeFile);
+    EXPECT_EQ(whole.BufferSize(), 5000u);
+    const unsigned char* all = whole.Window(0, 5000);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all[4999], 4999 % 251);
+
+    MidiStream missing(dir.File("absent.bin").c_str(), nullptr, MidiStream::ReadWindowed);
+    EXPECT_EQ(missing.File(), nullptr);
+    EXPECT_EQ(missing.Window(0, 1), nullptr);
+
+    // Constructed with nothing: only the inline buffer, nothing to release.
+    MidiStream detached(nullptr, nullptr, MidiStream::ReadWindowed);
+    EXPECT_EQ(detached.File(), nullptr);
+    EXPECT_EQ(detached.BufferSize(), 16u);
+    EXPECT_TRUE(detached.Open(path.c_str(), nullptr, MidiStream::ReadWindowed));
+    EXPECT_EQ(detached.FileSize(), 5000);
+}
+
+TEST_F(StreamTest, WriteWindowAppendsPatchesAndFlushes)
+{
+    std::string path = dir.File("out.bin");
+    {
+        RecordingStream stream(path.c_str(), nullptr, MidiStream::WriteFile);
+        ASSERT_NE(stream.File(), nullptr);
+        EXPECT_EQ(stream.Window(1, 1), nullptr);  // no gap after the end
+        for (int offset = 0; offset < 2000; offset += 100) {
+            unsigned char* window = stream.Window(offset, 100);
+            ASSERT_NE(window, nullptr);
+            for (int i = 0; i < 100; ++i)
+                window[i] = static_cast<unsigned char>((offset + i) % 251);
+        }
+        EXPECT_EQ(stream.FileSize(), 2000);
+        EXPECT_EQ(stream.Window(2001, 1), nullptr);
+        EXPECT_EQ(stream.Window(2000, 1025), nullptr);
+        // Patching an earlier offset flushes what was collected; the next append flushes the patch.
+        unsigned char* patch = stream.Window(10, 2);
+        ASSERT_NE(patch, nullptr);
+        patch[0] = 0xAA;
+        patch[1] = 0xBB;
+        unsigned char* tail = stream.Window(2000, 1);
+        ASSERT_NE(tail, nullptr);
+        tail[0] = 0xCC;
+        EXPECT_EQ(stream.FileSize(), 2001);
+        EXPECT_TRUE(stream.errors.empty());
+    }
+    Bytes expected = Numbered(2000);
+    expected[10] = 0xAA;
+    expected[11] = 0xBB;
+    expected.push_back(0xCC);
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(path), expected);
+}
+
+TEST_F(StreamTest, WriteFailures)
+{
+    // Creating the path failed: windows come from the inline buffer and nothing is reported.
+    RecordingStream nowhere(dir.File("no/such/dir.bin").c_str(), nullptr, MidiStream::WriteFile);
+    EXPECT_EQ(nowhere.File(), nullptr);
+    EXPECT_EQ(nowhere.BufferSize(), 16u);
+    EXPECT_NE(nowhere.Window(0, 16), nullptr);
+    EXPECT_EQ(nowhere.Window(16, 17), nullptr);
+    nowhere.Close();
+    EXPECT_TRUE(nowhere.errors.empty());
+
+    // A device that takes no bytes: the failed write is reported.
+    RecordingStream full("/dev/full", nullptr, MidiStream::WriteFile);
+    ASSERT_NE(full.File(), nullptr);
+    for (int offset = 0; offset < 8192; offset += 1024)
+        ASSERT_NE(full.Window(offset, 1024), nullptr);
+    full.Close();
+    ASSERT_FALSE(full.errors.empty());
+    EXPECT_EQ(full.errors.front(), "write error (maybe disk full)");
+    EXPECT_TRUE(full.WriteFailed());
+}
+
+TEST_F(StreamTest, StreamsShareOneHandle)
+{
+    std::string path = Write(Numbered(4000));
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    {
+        MidiStream first(nullptr, file, MidiStream::ReadWindowed);
+        MidiStream second(nullptr, file, MidiStream::ReadWindowed);
+        EXPECT_EQ(first.FileSize(), 4000);
+        // Interleaved reads, with the handle moved by someone else in between.
+        for (int step = 0; step < 6; ++step) {
+            int a = step * 600;
+            int b = 3999 - step * 650;
+            const unsigned char* fromFirst = first.Window(a, 10);
+            std::fseek(file, 17, SEEK_SET);
+            const unsigned char* fromSecond = second.Window(b, 1);
+            ASSERT_NE(fromFirst, nullptr);
+            ASSERT_NE(fromSecond, nullptr);
+            EXPECT_EQ(fromFirst[9], (a + 9) % 251);
+            EXPECT_EQ(fromSecond[0], b % 251);
+        }
+        first.Close();
+        EXPECT_EQ(first.File(), file);  // a supplied handle stays
+    }
+    // Still open after both streams are gone.
+    EXPECT_EQ(std::fseek(file, 0, SEEK_SET), 0);
+    EXPECT_EQ(std::fgetc(file), 0);
+    std::fclose(file);
+}
+
+}  // namespace
