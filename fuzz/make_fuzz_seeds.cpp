@@ -1,6 +1,7 @@
 // Seed corpus for the fuzz targets: small SMF files of the shapes the engine tests build (wrappers,
-// extra header bytes, every event family, length prefixes, long events, huge deltas) and a copy of
-// every file of the shared peer collection. Usage: make_fuzz_seeds <output dir> <peer dir>
+// extra header bytes, every event family, length prefixes, long events, huge deltas), the shapes the
+// converters treat apart, and a copy of every file of the shared peer collection.
+// Usage: make_fuzz_seeds <output dir> <peer dir>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -65,6 +66,59 @@ std::vector<std::pair<std::string, Bytes>> Fixtures()
     };
 }
 
+// Shapes the converters treat apart: every channel in one track, channels shared by tracks, many
+// tracks, several songs, late and empty tracks, deltas that add up in a channel pass.
+std::vector<std::pair<std::string, Bytes>> ConverterFixtures()
+{
+    const Bytes tempo = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+    const auto channelEvents = [](int channel, int volume) {
+        const auto c = static_cast<unsigned char>(channel);
+        const auto v = static_cast<unsigned char>(volume);
+        return Bytes{0x00, static_cast<unsigned char>(0xC0 | c), 0x05, 0x00, static_cast<unsigned char>(0xB0 | c),
+                     0x07, v, 0x00, static_cast<unsigned char>(0xE0 | c), 0x00, 0x50, 0x00,
+                     static_cast<unsigned char>(0xD0 | c), 0x20, 0x10, static_cast<unsigned char>(0x90 | c), 0x3C,
+                     0x40, 0x30, 0x3C, 0x00};
+    };
+    Bytes everyChannel = tempo;
+    for (int channel = 0; channel < 16; ++channel)
+        everyChannel = Concat({everyChannel, channelEvents(channel, 100)});
+    SmfBuilder manyTracks;
+    manyTracks.Header(1, -1, 96);
+    for (int track = 0; track < 255; ++track)
+        manyTracks.Track(Concat({{0x00, static_cast<unsigned char>(0x90 | (track % 16)), 0x3C, 0x40}, EndOfTrack(1)}));
+    SmfBuilder songs;
+    songs.Header(2, -1, 96);
+    for (int song = 0; song < 3; ++song)
+        songs.Track(Concat({tempo, channelEvents(song, 90), EndOfTrack(96)}));
+    return {
+        {"format0-every-channel", OneTrack(everyChannel)},
+        {"format0-spread-channels", OneTrack(Concat({{0x00, 0x90, 0x3C, 0x40}, VarLen(0x7FFFFF), {0x99, 0x24, 0x40},
+                                                     VarLen(0x7FFFFF), {0x99, 0x24, 0x00}, VarLen(0x7FFFFF),
+                                                     {0x80, 0x3C, 0x00}}))},
+        {"format0-two-tracks", SmfBuilder()
+                                   .Header(0, 2, 96)
+                                   .Track(Concat({channelEvents(0, 100), EndOfTrack()}))
+                                   .Track(Concat({channelEvents(1, 50), EndOfTrack()}))
+                                   .Build()},
+        {"format1-shared-channel", SmfBuilder()
+                                       .Header(1, -1, 96)
+                                       .Track(Concat({tempo, EndOfTrack()}))
+                                       .Track(Concat({channelEvents(0, 100), channelEvents(0, 100), EndOfTrack()}))
+                                       .Track(Concat({channelEvents(0, 50), channelEvents(0, 50), EndOfTrack(480)}))
+                                       .Build()},
+        {"format1-empty-tracks", SmfBuilder()
+                                     .Header(1, -1, 96)
+                                     .Track({})
+                                     .Track(EndOfTrack())
+                                     .Track(Concat({channelEvents(2, 70), EndOfTrack()}))
+                                     .Build()},
+        {"format1-no-tracks", SmfBuilder().Header(1, 0, 96).Build()},
+        {"format1-255-tracks", manyTracks.Build()},
+        {"format2-three-songs", songs.Build()},
+        {"format2-empty-song", SmfBuilder().Header(2, -1, 96).Track({}).Track(Concat({tempo, EndOfTrack()})).Build()},
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -77,8 +131,9 @@ int main(int argc, char** argv)
     fs::path output = argv[1];
     std::error_code error;
     fs::create_directories(output, error);
-    for (const auto& [name, bytes] : Fixtures())
-        SmfBuilder::WriteFileBytes((output / (name + ".mid")).string(), bytes);
+    for (const auto& fixtures : {Fixtures(), ConverterFixtures()})
+        for (const auto& [name, bytes] : fixtures)
+            SmfBuilder::WriteFileBytes((output / (name + ".mid")).string(), bytes);
     for (const auto& entry : fs::directory_iterator(argv[2], error))
         if (entry.path().extension() == ".mid")
             fs::copy_file(entry.path(), output / ("peer-" + entry.path().filename().string()),
