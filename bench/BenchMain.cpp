@@ -21,7 +21,7 @@ struct PreparedFile {
     const BenchFile* file;
     std::string path;
     long size;
-    double freadSeconds;
+    double freadSeconds;  // measured once the file is written, then by the file's own fread benchmark
 };
 
 // Reads the whole file in blocks; returns the bytes read.
@@ -53,9 +53,9 @@ double FreadSeconds(const std::string& path)
 }
 
 // Runs body (true when it did its job) once per iteration and reports MB/s of the file and the time
-// of one run as a multiple of the fread baseline.
+// of one run as a multiple of the fread baseline. Returns the seconds of one run, 0 on failure.
 template <typename Body>
-void Measure(benchmark::State& state, const PreparedFile& prepared, Body body)
+double Measure(benchmark::State& state, const PreparedFile& prepared, Body body)
 {
     double seconds = 0;
     for (auto _ : state) {
@@ -64,12 +64,13 @@ void Measure(benchmark::State& state, const PreparedFile& prepared, Body body)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!done) {
             state.SkipWithError("the run failed");
-            return;
+            return 0;
         }
     }
     double perRun = seconds / static_cast<double>(state.iterations());
     state.counters["MB/s"] = prepared.size / 1e6 / perRun;
     state.counters["x_fread"] = perRun / prepared.freadSeconds;
+    return perRun;
 }
 
 // An entry call with its argument vector; the strings live as long as the benchmark.
@@ -88,15 +89,17 @@ void Register(const std::string& name, Run run)
     benchmark::RegisterBenchmark(name.c_str(), run)->Unit(benchmark::kMillisecond);
 }
 
-void RegisterAll(const std::vector<PreparedFile>& files, const std::string& outputDir)
+void RegisterAll(std::vector<PreparedFile>& files, const std::string& outputDir)
 {
     const std::string output = outputDir + "/out.mid";
-    for (const PreparedFile& prepared : files) {
-        const PreparedFile* p = &prepared;
+    for (PreparedFile& prepared : files) {
+        PreparedFile* p = &prepared;
         const std::string& name = prepared.file->name;
         Register("fread/" + name, [p](benchmark::State& state) {
             std::vector<char> block(kFreadBlock);
-            Measure(state, *p, [&] { return FreadAll(p->path, block) == p->size; });
+            // The benchmarks of this file that follow compare with this run's figure.
+            if (double perRun = Measure(state, *p, [&] { return FreadAll(p->path, block) == p->size; }))
+                p->freadSeconds = perRun;
         });
         Register("ReadFile/" + name, [p](benchmark::State& state) {
             Measure(state, *p, [&] {
