@@ -71,7 +71,9 @@ TEST(WriterEvents, ControllerShortcutsUseTheirNumbers)
         {&MidiWriter::WriteChorus, 93},        {&MidiWriter::WriteDataIncrement, 96},
         {&MidiWriter::WriteDataDecrement, 97},
     };
-    for (const auto& [shortcut, number] : shortcuts) {
+    for (const auto& entry : shortcuts) {
+        const Shortcut shortcut = entry.first;
+        const int number = entry.second;
         Bytes events = EventsBeforeEnd([&](MidiWriter& w) { (w.*shortcut)(5, 33); });
         EXPECT_EQ(Hex(events), Hex({0x00, 0xB5, static_cast<unsigned char>(number), 0x21})) << number;
     }
@@ -155,7 +157,9 @@ TEST(WriterEvents, TimeSignatureDenominatorBecomesItsExponent)
         {1, 0}, {2, 1}, {4, 2}, {8, 3}, {16, 4}, {32, 5}, {64, 6}, {128, 7}, {256, 8},
         {0, 2}, {3, 2}, {12, 2}, {512, 2}, {-4, 2},
     };
-    for (const auto& [denominator, exponent] : exponents) {
+    for (const auto& entry : exponents) {
+        const int denominator = entry.first;
+        const int exponent = entry.second;
         Bytes events = EventsBeforeEnd([&](MidiWriter& w) { w.WriteTimeSignature(3, denominator, 24, 8); });
         EXPECT_EQ(Hex(events), Hex({0x00, 0xFF, 0x58, 0x04, 0x03, static_cast<unsigned char>(exponent), 0x18, 0x08}))
             << denominator;

@@ -40,7 +40,9 @@ TEST(WriterFraming, VariableLengthQuantities)
         {0x0FFFFFFF, {0xFF, 0xFF, 0xFF, 0x7F}},
     };
     testing::internal::CaptureStderr();  // the huge-pause warning of the largest value
-    for (const auto& [value, expected] : cases) {
+    for (const auto& testCase : cases) {
+        const uint32_t value = testCase.first;
+        const Bytes& expected = testCase.second;
         Bytes written = WrittenFile([&](MidiWriter& w) { w.WriteVarLen(value); });
         EXPECT_EQ(Hex(written), Hex(expected)) << value;
         Bytes asDelta = EventsBeforeEnd([&](MidiWriter& w) {
