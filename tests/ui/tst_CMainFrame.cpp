@@ -113,8 +113,9 @@ private slots:
         QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("59138"))->text(), QStringLiteral("NUM"));
         QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("59139"))->text(), QStringLiteral("SCRL"));
 
-        frame.Action(kIdFileOpen)->showStatusText(&frame);
-        QCOMPARE(bar->currentMessage(), QStringLiteral("Open an existing document"));
+        // The pointer over a toolbar button shows its command's prompt in place of "Ready".
+        QTest::mouseMove(frame.ToolBar()->widgetForAction(frame.Action(kIdFileOpen)));
+        QTRY_COMPARE(bar->currentMessage(), QStringLiteral("Open an existing document"));
         QVERIFY(!ready->isVisible());
         bar->clearMessage();
         QVERIFY(ready->isVisible());
