@@ -182,7 +182,8 @@ public:
     unsigned ReadSysexLength(unsigned limit);
     // The channel use of the track's first window: 0 to 15, -1 for none, -2 for several.
     int ScanTrackChannel(unsigned length);
-    // body equals signature (a leading 0xF0 of the signature skipped; index 1 0x10 matches 0x10-0x1F).
+    // body equals signature, which ends at its 0xF7 (a leading 0xF0 is skipped; at index 1 a
+    // signature byte 0x10 matches any device number 0x10 to 0x1F).
     static bool MatchSysex(const unsigned char* signature, const unsigned char* body, unsigned length);
 
 protected:

@@ -3,6 +3,7 @@
 #include "MidiReader.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <string>
 
 #include "ResetMessages.h"
@@ -19,7 +20,6 @@ constexpr int kEndOfTrack = 0x2F;
 constexpr int kTempoMeta = 0x51;
 constexpr unsigned kPitchBendRangeTail = 8;
 constexpr int kLargestShift = 30;  // 2 to this power is the largest denominator an int holds
-
 
 std::string Format(const char* format, ...)
 {

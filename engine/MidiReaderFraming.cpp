@@ -74,7 +74,7 @@ bool MidiReader::ReadHeader()
     if (format == 0 && trackCount > 1)
         Warning(kWrongType);
     OnHeader(format, trackCount, division);
-    position = OffsetAfter(chunkStart, 8 + chunkLength);
+    position = OffsetAfter(OffsetAfter(chunkStart, 8), chunkLength);
     return !abort;
 }
 
@@ -167,10 +167,11 @@ void MidiReader::UpdateProgress()
     }
 }
 
-// About an hour or more of whole milliseconds at the current tempo.
+// About an hour or more of whole milliseconds at the current tempo; asked for deltas from
+// kPauseCheckFrom on only.
 bool MidiReader::IsHugePause(unsigned delta) const
 {
-    if (delta == 0 || division == 0)
+    if (division == 0)
         return false;
     unsigned millisecondsPerTick = tempo / (static_cast<unsigned>(division) * 1000);
     return static_cast<unsigned long long>(delta / 1000) * millisecondsPerTick >= kPauseMilliseconds;
