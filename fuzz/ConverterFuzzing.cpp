@@ -1,10 +1,37 @@
 // Fuzz harness for the converter entries.
 #include "ConverterFuzzing.h"
 
+#include "FormatProbe.h"
 #include "FuzzWorkspace.h"
 #include "OpenFiles.h"
 
-void FuzzConverter(ConverterEntry entry, const std::vector<std::string>& args, const uint8_t* data, size_t size)
+namespace {
+
+std::vector<std::string> Outputs(const ConversionPromise& promise, const std::string& source)
+{
+    if (promise.output)
+        return {promise.output};
+    std::vector<std::string> songs;
+    for (int song = 1; song <= ProbeTrackCount(source); ++song)
+        songs.push_back("song" + std::to_string(song) + ".mid");
+    return songs;
+}
+
+void CheckPromise(const ConversionPromise& promise, const std::string& source)
+{
+    if (!IsReadable(source))
+        return;
+    Require(ProbeFormat(source, false) == promise.sourceFormat, "a source of another format was converted");
+    for (const std::string& output : Outputs(promise, source)) {
+        Require(IsReadable(output), "the output of a readable source does not read");
+        Require(ProbeFormat(output, false) == promise.outputFormat, "the output has the wrong format");
+    }
+}
+
+}  // namespace
+
+void FuzzConverter(ConverterEntry entry, const std::vector<std::string>& args, const ConversionPromise& promise,
+                   const uint8_t* data, size_t size)
 {
     FuzzWorkspace::Run run(FuzzWorkspace::Get(), data, size);
     std::vector<const char*> argv;
@@ -16,4 +43,6 @@ void FuzzConverter(ConverterEntry entry, const std::vector<std::string>& args, c
     Require(OpenFileCount() == openBefore, "the converter left a file open");
     Require(result == 0 || result == 1, "the converter returned neither 0 nor 1");
     Require(run.InputUnchanged(), "the converter changed its source file");
+    if (result == 0)
+        CheckPromise(promise, run.Input());
 }

@@ -8,9 +8,19 @@
 
 using ConverterEntry = int (*)(int argc, const char* const* argv);
 
-// Writes the input to the workspace's source file and calls entry from inside the workspace with
-// args, in which kSourceArgument stands for the source's path (outputs land beside it under
-// relative names). Then checks that the result is 0 or 1, the source is unchanged and every file
-// the entry opened is closed; the workspace is emptied afterwards.
+// What a run that returns 0 on a source that reads without error has done.
+struct ConversionPromise {
+    int sourceFormat;    // the one format the converter takes
+    int outputFormat;    // of every output, each of which reads without error too
+    const char* output;  // the output's name; null for one output per track, "song<n>.mid"
+};
+
+// Stands for the source's path in an argument vector.
 constexpr const char* kSourceArgument = "<source>";
-void FuzzConverter(ConverterEntry entry, const std::vector<std::string>& args, const uint8_t* data, size_t size);
+
+// Writes the input to the workspace's source file and calls entry from inside the workspace with
+// args (outputs land there under relative names). Then checks that the result is 0 or 1, that every
+// file the entry opened is closed, that the source is unchanged and that the promise is kept; the
+// workspace is emptied afterwards.
+void FuzzConverter(ConverterEntry entry, const std::vector<std::string>& args, const ConversionPromise& promise,
+                   const uint8_t* data, size_t size);

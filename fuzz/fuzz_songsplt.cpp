@@ -1,9 +1,11 @@
 // Fuzz target: songsplt (format 2 to 0) on a fuzzed source file, called as the driver calls it.
 #include "ConverterEntries.h"
 #include "ConverterFuzzing.h"
+#include "FormatProbe.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzConverter(songsplt_main, {"songsplt", "-q", "-prefix", "song", kSourceArgument}, data, size);
+    const ConversionPromise songs{kFormat2, kFormat0, nullptr};
+    FuzzConverter(songsplt_main, {"songsplt", "-q", "-prefix", "song", kSourceArgument}, songs, data, size);
     return 0;
 }
