@@ -2,7 +2,6 @@
 // refresh; the percentage and the quiet switch.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -201,8 +200,21 @@ TEST(TrakmergTest, ReportsThePercentageThenTheOutputAndQuietWritesNothing)
     ToolRun loud = Trakmerg({}, dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(loud.result, 0);
     EXPECT_EQ(loud.out, "");
-    EXPECT_TRUE(std::regex_match(loud.err, std::regex("([0-9]+%\r)+output written to .*\n"))) << loud.err;
-    EXPECT_NE(loud.err.find("output written to " + dir.File("out.mid") + "\n"), std::string::npos);
+    const std::string written = "output written to " + dir.File("out.mid") + "\n";
+    ASSERT_GT(loud.err.size(), written.size());
+    EXPECT_EQ(loud.err.substr(loud.err.size() - written.size()), written);
+    // Before it, percentages only, each "<n>%\r", rising.
+    int last = -1;
+    for (size_t at = 0, end; at < loud.err.size() - written.size(); at = end + 2) {
+        end = loud.err.find("%\r", at);
+        ASSERT_NE(end, std::string::npos) << loud.err;
+        std::string digits = loud.err.substr(at, end - at);
+        ASSERT_FALSE(digits.empty());
+        ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << digits;
+        EXPECT_GT(std::stoi(digits), last);
+        last = std::stoi(digits);
+    }
+    EXPECT_GE(last, 0) << "at least one percentage";
 
     ToolRun quiet = Trakmerg({"-qx"}, dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(quiet.result, 0);
