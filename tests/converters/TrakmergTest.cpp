@@ -221,3 +221,22 @@ TEST(TrakmergTest, ReportsThePercentageThenTheOutputAndQuietWritesNothing)
     EXPECT_EQ(quiet.out, "");
     EXPECT_EQ(quiet.err, "");
 }
+
+// Controller and note numbers arrive as read, up to 255; only 0 to 127 have a record, and a larger
+// one is written but overwrites no other setting (here track 1's program, which it never set).
+TEST(TrakmergTest, ExactKeepsNoRecordForNumbersAbove127)
+{
+    TempDir dir;
+    SmfBuilder()
+        .Header(1, 2, 96)
+        .Track(Concat({Event(0, {0xB0, 0x80, 0x05}), Event(0, {0xA0, 0x80, 0x06}), Event(96, {0x90, 0x3C, 0x40}),
+                       EndOfTrack()}))
+        .Track(Concat({Event(0, {0xC0, 0x09}), Event(0, {0xD0, 0x07}), EndOfTrack()}))
+        .WriteTo(dir.File("in.mid"));
+
+    ToolRun run = Trakmerg({"-exact", "-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")),
+              MergedFile(Concat({Event(0, {0xB0, 0x80, 0x05}), Event(0, {0xA0, 0x80, 0x06}), Event(0, {0xC0, 0x09}),
+                                 Event(0, {0xD0, 0x07}), Event(96, {0x90, 0x3C, 0x40}), EndOfTrack()})));
+}
