@@ -73,12 +73,11 @@ private:
             int loser = losers_[node];
             int64_t loserKey = keys_[loser];
             // Swapped by masks rather than by a branch, which would guess wrong half the time.
-            bool loserWins = loserKey - winnerKey < static_cast<int64_t>(loser < winner);
-            int swap = (loser ^ winner) & -static_cast<int>(loserWins);
-            int64_t swapKey = (loserKey ^ winnerKey) & -static_cast<int64_t>(loserWins);
+            int64_t loserWins = -static_cast<int64_t>(loserKey - winnerKey < static_cast<int64_t>(loser < winner));
+            int swap = (loser ^ winner) & static_cast<int>(loserWins);
             losers_[node] = loser ^ swap;
             winner ^= swap;
-            winnerKey ^= swapKey;
+            winnerKey ^= (loserKey ^ winnerKey) & loserWins;
         }
         losers_[0] = winner;
     }
