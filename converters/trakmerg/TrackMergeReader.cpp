@@ -54,8 +54,10 @@ void TrackMergeReader::OnController(int channel, int controller, int value)
 {
     Output().WriteController(channel, controller, value);
     // Controller numbers come as read, up to 255; only 0 to 127 have a record.
-    if (controller < ChannelState::kNumbers)
+    if (controller < ChannelState::kNumbers) {
         channelStates[channel].controllers[controller] = trackState.controllers[controller] = value;
+        setControllers.Add(controller);
+    }
 }
 
 void TrackMergeReader::OnNoteOn(int channel, int note, int velocity)
@@ -79,8 +81,10 @@ void TrackMergeReader::OnPitchBend(int channel, int value)
 void TrackMergeReader::OnPolyPressure(int channel, int note, int value)
 {
     Output().WritePolyPressure(channel, note, value);
-    if (note < ChannelState::kNumbers)
+    if (note < ChannelState::kNumbers) {
         channelStates[channel].polyPressure[note] = trackState.polyPressure[note] = value;
+        setPolyPressures.Add(note);
+    }
 }
 
 void TrackMergeReader::OnChannelPressure(int channel, int value)
@@ -143,12 +147,13 @@ void TrackMergeReader::OnSysex(unsigned length, const unsigned char* data)
 // The first event takes the note's pending delta; the rest and the note follow at delta 0.
 void TrackMergeReader::Refresh(int channel)
 {
+    // Ascending numbers, controllers first; only those this track has set can need a refresh.
     const ChannelState& output = channelStates[channel];
-    for (int i = 0; i < ChannelState::kNumbers; ++i) {
+    for (int i : setControllers) {
         if (NeedsRefresh(trackState.controllers[i], output.controllers[i]))
             OnController(channel, i, trackState.controllers[i]);
     }
-    for (int i = 0; i < ChannelState::kNumbers; ++i) {
+    for (int i : setPolyPressures) {
         if (NeedsRefresh(trackState.polyPressure[i], output.polyPressure[i]))
             OnPolyPressure(channel, i, trackState.polyPressure[i]);
     }

@@ -6,6 +6,7 @@
 
 #include "ChannelState.h"
 #include "MidiReader.h"
+#include "UsedNumbers.h"
 
 class TrackMergeReader : public MidiReader {
 public:
@@ -42,4 +43,8 @@ public:
 
 private:
     void Refresh(int channel);
+
+    // The entries of trackState's controllers and polyPressure that are set.
+    UsedNumbers setControllers;
+    UsedNumbers setPolyPressures;
 };

@@ -240,3 +240,29 @@ TEST(TrakmergTest, ExactKeepsNoRecordForNumbersAbove127)
               MergedFile(Concat({Event(0, {0xB0, 0x80, 0x05}), Event(0, {0xA0, 0x80, 0x06}), Event(0, {0xC0, 0x09}),
                                  Event(0, {0xD0, 0x07}), Event(96, {0x90, 0x3C, 0x40}), EndOfTrack()})));
 }
+
+// The refresh re-sends controllers by ascending number, then polyphonic pressures, then channel
+// pressure, pitch bend and program, whatever order the track set them in.
+TEST(TrakmergTest, ExactResendsInTheOrderOfTheRecords)
+{
+    TempDir dir;
+    const Bytes trackOneSettings = Concat({Event(0, {0xB0, 0x0A, 0x01}), Event(0, {0xB0, 0x07, 0x02}),
+                                           Event(0, {0xA0, 0x3C, 0x05}), Event(0, {0xD0, 0x06}),
+                                           Event(0, {0xE0, 0x00, 0x40}), Event(0, {0xC0, 0x03})});
+    const Bytes trackTwoSettings = Concat({Event(10, {0xB0, 0x07, 0x09}), Event(0, {0xB0, 0x0A, 0x08}),
+                                           Event(0, {0xA0, 0x3C, 0x07}), Event(0, {0xD0, 0x08}),
+                                           Event(0, {0xE0, 0x00, 0x20}), Event(0, {0xC0, 0x04})});
+    SmfBuilder()
+        .Header(1, 2, 96)
+        .Track(Concat({trackOneSettings, Event(96, {0x90, 0x3C, 0x40}), EndOfTrack()}))
+        .Track(Concat({trackTwoSettings, EndOfTrack()}))
+        .WriteTo(dir.File("in.mid"));
+
+    ToolRun run = Trakmerg({"-exact", "-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")),
+              MergedFile(Concat({trackOneSettings, trackTwoSettings, Event(86, {0xB0, 0x07, 0x02}),
+                                 Event(0, {0xB0, 0x0A, 0x01}), Event(0, {0xA0, 0x3C, 0x05}), Event(0, {0xD0, 0x06}),
+                                 Event(0, {0xE0, 0x00, 0x40}), Event(0, {0xC0, 0x03}), Event(0, {0x90, 0x3C, 0x40}),
+                                 EndOfTrack()})));
+}
