@@ -122,6 +122,9 @@ void RegisterAll(std::vector<PreparedFile>& files, const std::string& outputDir)
             Register("trakmerg/" + name, [p, output](benchmark::State& state) {
                 RunEntry(state, *p, trakmerg_main, {"trakmerg", "-quiet", p->path, output});
             });
+            Register("trakmerg-exact/" + name, [p, output](benchmark::State& state) {
+                RunEntry(state, *p, trakmerg_main, {"trakmerg", "-quiet", "-exact", p->path, output});
+            });
             break;
         default:
             Register("songsplt/" + name, [p, outputDir](benchmark::State& state) {
