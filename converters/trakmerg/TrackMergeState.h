@@ -1,5 +1,5 @@
-// trakmerg's run state. Process-wide, like the tool it comes from: set up again at the start of every
-// conversion and released at its end, so one conversion runs at a time.
+// trakmerg's run state, process-wide: set up again at the start of every conversion and released at
+// its end, so one conversion runs at a time.
 #pragma once
 
 #include <array>
