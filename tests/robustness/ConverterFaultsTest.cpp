@@ -19,6 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 using Entry = int (*)(int, const char* const*);
 
+const Bytes kText = {'t', 'e', 'x', 't'};
+// A disk that fills up midway: every output of LongSource grows well past this size.
+constexpr rlim_t kRoomOnDisk = 1536;
+
 // Calls entry with args (args[0] the tool's name) and checks that it closed every file it opened.
 int RunEntry(Entry entry, const std::vector<std::string>& args)
 {
@@ -83,7 +87,7 @@ std::string BlockedDestination(const TempDir& dir, Blocked how)
     case Blocked::FillsUpMidway:
         return dir.File("out.mid");
     case Blocked::UnderRegularFile:
-        SmfBuilder::WriteFileBytes(dir.File("plain"), {'t', 'e', 'x', 't'});
+        SmfBuilder::WriteFileBytes(dir.File("plain"), kText);
         return dir.File("plain") + "/out.mid";
     case Blocked::Directory:
         fs::create_directory(dir.File("out.mid"));
@@ -102,18 +106,16 @@ TEST(ConverterFaults, DestinationThatCannotBeWrittenIsAFailure)
             SmfBuilder::WriteFileBytes(dir.File("in.mid"), source);
             const std::string destination = BlockedDestination(dir, c.how);
 
-            int result;
-            {
-                std::optional<FileSizeLimit> disk;
-                if (c.how == Blocked::FillsUpMidway)
-                    disk.emplace(1536);
-                result = RunEntry(tool.entry, {tool.name, dir.File("in.mid"), destination});
-            }
+            std::optional<FileSizeLimit> disk;
+            if (c.how == Blocked::FillsUpMidway)
+                disk.emplace(kRoomOnDisk);
+            const int result = RunEntry(tool.entry, {tool.name, dir.File("in.mid"), destination});
+            disk.reset();
 
             EXPECT_EQ(result, 1);
             EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("in.mid")), source);
             if (c.how == Blocked::UnderRegularFile) {
-                EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("plain")), (Bytes{'t', 'e', 'x', 't'}));
+                EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("plain")), kText);
             }
             if (c.how == Blocked::Directory) {
                 EXPECT_TRUE(fs::is_directory(destination));
@@ -146,7 +148,7 @@ std::string UnreadableSource(const TempDir& dir, Unreadable how)
         fs::create_directory(dir.File("folder.mid"));
         return dir.File("folder.mid");
     case Unreadable::UnderRegularFile:
-        SmfBuilder::WriteFileBytes(dir.File("plain"), {'t', 'e', 'x', 't'});
+        SmfBuilder::WriteFileBytes(dir.File("plain"), kText);
         return dir.File("plain") + "/in.mid";
     case Unreadable::EndlessDevice:
         return "/dev/zero";
