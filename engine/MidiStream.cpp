@@ -2,6 +2,7 @@
 #include "MidiStream.h"
 
 #include <climits>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -127,17 +128,36 @@ unsigned char* MidiStream::ReadWindow(int offset, unsigned count)
     int64_t end = static_cast<int64_t>(offset) + count;
     bool inside = offset >= windowOffset && end <= static_cast<int64_t>(windowOffset) + windowLength;
     if (file && !inside) {
-        // Always seek: the handle may be shared with other streams or moved by a callback.
-        windowOffset = offset;
-        windowLength = Available(offset);
-        if (std::fseek(file, offset, SEEK_SET) != 0 ||
-            std::fread(buffer, 1, windowLength, file) != windowLength) {
+        if (!Refill(offset)) {
             windowLength = 0;
             return nullptr;
         }
         return buffer;
     }
     return inside ? buffer + (offset - windowOffset) : nullptr;
+}
+
+// A window that moves on while the handle stands right after it keeps its bytes from offset and reads
+// only the rest, with no seek: a seek costs a system call per window even where the handle already is.
+bool MidiStream::Refill(int offset)
+{
+    int64_t windowEnd = static_cast<int64_t>(windowOffset) + windowLength;
+    bool readOn = offset >= windowOffset && offset <= windowEnd && HandleAt(windowEnd);
+    unsigned kept = readOn ? static_cast<unsigned>(windowEnd - offset) : 0;
+    if (kept > 0)
+        std::memmove(buffer, buffer + (offset - windowOffset), kept);
+    windowOffset = offset;
+    windowLength = Available(offset);
+    if (!readOn && std::fseek(file, offset, SEEK_SET) != 0)
+        return false;
+    unsigned rest = windowLength - kept;
+    return std::fread(buffer + kept, 1, rest, file) == rest;
+}
+
+// Asked each time: the handle may be shared with other streams or moved by a callback.
+bool MidiStream::HandleAt(int64_t offset) const
+{
+    return !std::feof(file) && std::ftell(file) == offset;
 }
 
 unsigned char* MidiStream::WriteWindow(int offset, unsigned count)

@@ -64,6 +64,9 @@ protected:
 private:
     unsigned char* MoveWindow(int offset, unsigned count);
     unsigned char* ReadWindow(int offset, unsigned count);
+    // Moves the read window to offset, as much as it can hold there.
+    bool Refill(int offset);
+    bool HandleAt(int64_t offset) const;
     unsigned char* WriteWindow(int offset, unsigned count);
     void UseBuffer(unsigned char* bytes, unsigned size, bool owned);
 };

@@ -1,5 +1,5 @@
-// Stream tests: read window limits and refills, the open modes, the write window with its flushes
-// and failures, and streams sharing one caller-supplied handle.
+// Stream tests: read window limits and refills, windows moving on, the open modes, the write window
+// with its flushes and failures, and streams sharing one caller-supplied handle.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -68,6 +68,32 @@ TEST_F(StreamTest, ReadWindowLimits)
     EXPECT_EQ(stream.Available(0), 1024u);
     EXPECT_EQ(stream.Available(2500), 500u);
     EXPECT_EQ(stream.Available(3000), 0u);
+}
+
+// A window moving on from where the handle stands keeps the bytes it already holds; one whose handle
+// was moved in between reads from the right place all the same.
+TEST_F(StreamTest, ReadWindowMovesOn)
+{
+    std::string path = Write(Numbered(5000));
+    MidiStream stream(path.c_str(), nullptr, MidiStream::ReadWindowed);
+    ASSERT_NE(stream.File(), nullptr);
+    struct Case {
+        int offset;
+        unsigned count;
+        long moveHandleTo;  // -1: the handle stays
+    } cases[] = {
+        {0, 10, -1},      {1000, 100, -1},  {1900, 1024, -1}, {2924, 8, -1},    {3000, 1000, 17},
+        {3900, 200, 4024}, {4500, 500, -1}, {4400, 600, -1},  {4999, 1, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.count));
+        if (c.moveHandleTo >= 0)
+            std::fseek(stream.File(), c.moveHandleTo, SEEK_SET);
+        const unsigned char* window = stream.Window(c.offset, c.count);
+        ASSERT_NE(window, nullptr);
+        for (unsigned i = 0; i < c.count; ++i)
+            ASSERT_EQ(window[i], (c.offset + i) % 251) << i;
+    }
 }
 
 TEST_F(StreamTest, OpenModes)
