@@ -2,6 +2,7 @@
 // callbacks; subclasses override the callbacks they need (and set flags in their constructors).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "MidiStream.h"
@@ -149,9 +150,9 @@ public:
     // A variable-length quantity of at most 4 bytes; sets varLenSize, and abort at the end of the file.
     unsigned ReadVarLen()
     {
-        const unsigned char* bytes = InWindow(4);
-        if (!bytes)
+        if (!WindowHolds(4))
             return ReadVarLenByBytes();
+        const unsigned char* bytes = Cursor();
         if (bytes[0] < 0x80) {  // most deltas are one byte
             varLenSize = 1;
             ++position;
@@ -219,15 +220,18 @@ public:
     unsigned char varLenSize = 0;
 
 private:
-    // The count bytes at position when the window already holds them; null otherwise.
-    const unsigned char* InWindow(unsigned count) const
+    // True when the window already holds count bytes at position.
+    bool WindowHolds(unsigned count) const
     {
-        // Both offsets are not negative: a position before the window wraps to a large distance.
-        unsigned distance = static_cast<unsigned>(position) - static_cast<unsigned>(windowOffset);
-        if (count <= windowLength && distance <= windowLength - count)
-            return buffer + distance;
-        return nullptr;
+        // Both offsets are not negative: a position before the window wraps to a large distance, which
+        // adding count in 64 bits cannot wrap back.
+        uint64_t end = uint64_t{static_cast<unsigned>(position) - static_cast<unsigned>(windowOffset)} + count;
+        return end <= windowLength;
     }
+    // The window's byte at position, once WindowHolds.
+    const unsigned char* Cursor() const { return buffer + (position - windowOffset); }
+    // The count bytes at position when the window already holds them; null otherwise.
+    const unsigned char* InWindow(unsigned count) const { return WindowHolds(count) ? Cursor() : nullptr; }
     // In-window bytes without a virtual call; Peek only when the window must move.
     const unsigned char* PeekBytes(unsigned count)
     {
@@ -253,9 +257,13 @@ private:
     bool IsHugePause(unsigned delta) const;
 
     static unsigned ChannelDataBytes(int status) { return (status & 0xE0) == 0xC0 ? 1 : 2; }
+    static bool IsChannelStatus(int status) { return status >= 0x80 && status < 0xF0; }
     // Event decoding by family; the Read ones return false when the event failed.
     int ReadOtherEvent(int trackEnd);
+    // A channel message whose data bytes start at data in the window.
+    int ReadChannelMessage(int status, const unsigned char* data);
     void DeliverChannelMessage(int status, const unsigned char* data);
+    void DeliverNote(int status, const unsigned char* data);
     void WarnAboutDataBytes(int status, const unsigned char* data);
     void DeliverController(int status, int controller, int value);
     bool ReadSystemMessage(int status);

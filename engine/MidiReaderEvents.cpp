@@ -43,20 +43,46 @@ const char* TextName(int type)
 }
 }  // namespace
 
+inline void MidiReader::DeliverNote(int status, const unsigned char* data)
+{
+    if ((status & 0xF0) == 0x90 && data[1] != 0)
+        OnNoteOn(status & 0x0F, data[0], data[1]);
+    else
+        OnNoteOff(status & 0x0F, data[0], data[1]);
+}
+
+// Decoded notes with sound data bytes, most of a file, take the short way: no value but the reader
+// itself lives across a call.
+inline int MidiReader::ReadChannelMessage(int status, const unsigned char* data)
+{
+    int statusBytes = static_cast<int>(data - Cursor());
+    bool decodedNote = (status & 0xE0) == 0x80 && !(flags & RawNotes);
+    if (decodedNote && !((data[0] | data[1]) & 0x80)) {
+        position += statusBytes + 2;
+        runningStatus = status;
+        DeliverNote(status, data);
+    } else {
+        position += statusBytes + static_cast<int>(ChannelDataBytes(status));
+        DeliverChannelMessage(status, data);
+    }
+    return position - eventStart;
+}
+
 int MidiReader::ReadEvent(int trackEnd)
 {
     if (abort)
         return 0;
     eventStart = position;
 
-    // Most events are channel messages lying inside the window: decode them straight from it.
-    if (const unsigned char* bytes = InWindow(3)) {
-        bool running = bytes[0] < 0x80;
-        int status = running ? runningStatus : bytes[0];
-        if (status >= 0x80 && status < 0xF0) {
-            position += (running ? 0 : 1) + static_cast<int>(ChannelDataBytes(status));
-            DeliverChannelMessage(status, running ? bytes : bytes + 1);
-            return position - eventStart;
+    // Most events are channel messages lying inside the window: decode them straight from it. Running
+    // status or not is a branch, so that the next position need not wait for the byte to be loaded.
+    if (WindowHolds(3)) {
+        const unsigned char* bytes = Cursor();
+        if (bytes[0] < 0x80) {
+            if (IsChannelStatus(runningStatus))
+                return ReadChannelMessage(runningStatus, bytes);
+        } else if (IsChannelStatus(bytes[0])) {
+            return ReadChannelMessage(bytes[0], bytes + 1);
         }
     }
     return ReadOtherEvent(trackEnd);
@@ -107,10 +133,8 @@ void MidiReader::DeliverChannelMessage(int status, const unsigned char* data)
     case 0x90:
         if (flags & RawNotes)
             OnRawEvent(status, 2, data);
-        else if ((status & 0xF0) == 0x90 && data[1] != 0)
-            OnNoteOn(channel, data[0], data[1]);
         else
-            OnNoteOff(channel, data[0], data[1]);
+            DeliverNote(status, data);
         return;
     case 0xA0:
         if (flags & RawPolyPressure)
