@@ -1,7 +1,7 @@
 // Fuzz target: the conversion driver on a fuzzed file, listed and converted as the user would.
 // Whatever the file holds, the user's content survives: either the conversion is done (its backup
 // beside it) or the file is as it was, with a message when something was asked and not done.
-#include <set>
+#include <string>
 
 #include "ConversionDriver.h"
 #include "DriverStrings.h"
@@ -67,11 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const bool converts = format != target && format <= kFormat2 && IsReadable(source);
             driver.ConvertEntry(0, target);
 
-            std::set<int> messages;
-            for (const auto& message : prompts.messages)
-                messages.insert(message.id);
-            const bool failed = messages.count(kConversionFailedString) != 0;
-            Require(messages.size() == (failed ? 1u : 0u), "a message other than a failed conversion");
+            bool failed = false;
+            for (const auto& message : prompts.messages) {
+                failed = true;
+                const std::string unexpected = "unexpected message: " + message.text;
+                Require(message.id == kConversionFailedString, unexpected.c_str());
+            }
             if (!converts)
                 Require(!failed && SameBytes(source, data, size), "a file that needs no conversion was touched");
             else if (format == kFormat2)
