@@ -43,9 +43,10 @@ const char* TextName(int type)
 }
 }  // namespace
 
+// Only note-off and note-on come here: bit 4 tells them apart.
 inline void MidiReader::DeliverNote(int status, const unsigned char* data)
 {
-    if ((status & 0xF0) == 0x90 && data[1] != 0)
+    if ((status & 0x10) && data[1] != 0)
         OnNoteOn(status & 0x0F, data[0], data[1]);
     else
         OnNoteOff(status & 0x0F, data[0], data[1]);
@@ -78,12 +79,10 @@ int MidiReader::ReadEvent(int trackEnd)
     // status or not is a branch, so that the next position need not wait for the byte to be loaded.
     if (WindowHolds(3)) {
         const unsigned char* bytes = Cursor();
-        if (bytes[0] < 0x80) {
-            if (IsChannelStatus(runningStatus))
-                return ReadChannelMessage(runningStatus, bytes);
-        } else if (IsChannelStatus(bytes[0])) {
+        if (bytes[0] < 0x80 && IsChannelStatus(runningStatus))
+            return ReadChannelMessage(runningStatus, bytes);
+        if (IsChannelStatus(bytes[0]))
             return ReadChannelMessage(bytes[0], bytes + 1);
-        }
     }
     return ReadOtherEvent(trackEnd);
 }
