@@ -186,7 +186,9 @@ void MidiStream::Flush()
     if (!writeMode || windowLength == 0)
         return;
     if (file) {
-        if (std::fseek(file, windowOffset, SEEK_SET) != 0 ||
+        // Appending where the handle stands needs no seek, and without one the standard library
+        // gathers the windows into larger writes instead of writing out each 1024 bytes on its own.
+        if ((!HandleAt(windowOffset) && std::fseek(file, windowOffset, SEEK_SET) != 0) ||
             std::fwrite(buffer, 1, windowLength, file) != windowLength) {
             writeFailed = true;
             Error(kWriteError);
