@@ -36,8 +36,10 @@ void MidiFileList::AddDirectory(const std::string& directory)
 {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        // Subdirectories are not entered; a named pipe, socket or device would hold the probe up
+        // (opening a pipe waits for a writer), and none of them holds a MIDI file.
         std::error_code typeError;
-        if (entry.is_directory(typeError))
+        if (!entry.is_regular_file(typeError))
             continue;
         AddPath(directory + entry.path().filename().string());
     }
