@@ -9,10 +9,6 @@
 
 SongSplitRun songSplitRun;
 
-namespace {
-constexpr uint32_t kDefaultTempo = 500000;  // microseconds per quarter note, at the start of every output
-}
-
 std::string SongOutputName(int trackNumber)
 {
     return songSplitRun.outputPrefix + std::to_string(trackNumber) + ".mid";
