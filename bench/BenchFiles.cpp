@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Dice.h"
 #include "MidiWriter.h"
 
 namespace {
@@ -16,20 +17,6 @@ constexpr int kEventsPerController = 64; // how often running status is broken b
 constexpr uint32_t kTempoSpacing = 7680; // ticks between tempo events of a tempo track
 constexpr long kBytesPerNote = 6;         // a note pair, about: two one-byte deltas, 90 nn vv, nn 00
 constexpr long kTicksPerNote = 48;        // the mean of the two deltas of a note pair
-
-// A small linear congruential generator, so every run writes the same bytes.
-class Dice {
-public:
-    explicit Dice(uint32_t seed) : state_(seed) {}
-    int Roll(int sides)
-    {
-        state_ = state_ * 1664525u + 1013904223u;
-        return static_cast<int>((state_ >> 8) % static_cast<uint32_t>(sides));
-    }
-
-private:
-    uint32_t state_;
-};
 
 // Note pairs (note-on, then a note-off written as a running-status note-on of velocity 0) with short
 // deltas, an occasional controller, until the file has grown to fileSizeGoal. channelOf(i) gives the

@@ -30,6 +30,12 @@ struct ScanCase {
     std::string err;
 };
 
+// Test names show the label, not the bytes of the case.
+void PrintTo(const ScanCase& param, std::ostream* out)
+{
+    *out << param.label;
+}
+
 void WriteFormat1(const std::string& path)
 {
     SmfBuilder().Header(1, 1, 96).Track(Concat({Event(0, {0x90, 0x3C, 0x40}), EndOfTrack()})).WriteTo(path);

@@ -32,6 +32,12 @@ struct RefusedSource {
     std::string err;  // with %s for the source path
 };
 
+// Test names show the label, not the bytes of the case.
+void PrintTo(const RefusedSource& param, std::ostream* out)
+{
+    *out << param.label;
+}
+
 }  // namespace
 
 class TrakmergRefusalTest : public testing::TestWithParam<RefusedSource> {};

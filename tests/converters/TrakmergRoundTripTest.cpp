@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ConverterEntries.h"
+#include "Dice.h"
 #include "EventBytes.h"
 #include "SmfBuilder.h"
 #include "TempDir.h"
@@ -18,20 +19,6 @@
 namespace {
 
 constexpr int kDivision = 96;
-
-// A small linear congruential generator, so every run builds the same files.
-class Dice {
-public:
-    explicit Dice(uint32_t seed) : state_(seed) {}
-    int Roll(int sides)
-    {
-        state_ = state_ * 1664525u + 1013904223u;
-        return static_cast<int>((state_ >> 8) % static_cast<uint32_t>(sides));
-    }
-
-private:
-    uint32_t state_;
-};
 
 // A mix of every kind of event on the given channels, many of them at equal times, channel messages
 // now and then under running status; the end-of-track endDelta ticks after the last event.

@@ -25,6 +25,12 @@ struct MergeCase {
     Bytes expected;
 };
 
+// Test names show the label, not the bytes of the case.
+void PrintTo(const MergeCase& param, std::ostream* out)
+{
+    *out << param.label;
+}
+
 }  // namespace
 
 class TrakmergMergeTest : public testing::TestWithParam<MergeCase> {};
