@@ -101,6 +101,17 @@ void DrawBrowse(QPainter& painter)
     painter.drawEllipse(QPointF(9.3, 9.8), 3.1, 3.1);
 }
 
+// White bold text centred on a badge.
+void DrawBadgeText(QPainter& painter, const QRectF& badge, int pixelSize, const QString& text)
+{
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, text);
+}
+
 // A page with a coloured badge carrying the target format's digit.
 void DrawConvert(QPainter& painter, int format)
 {
@@ -111,12 +122,7 @@ void DrawConvert(QPainter& painter, int format)
     painter.setPen(Qt::NoPen);
     painter.setBrush(kBadge[format]);
     painter.drawEllipse(QPointF(11.2, 11.2), 4.6, 4.6);
-    QFont font;
-    font.setBold(true);
-    font.setPixelSize(7);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(6.6, 6.6, 9.2, 9.2), Qt::AlignCenter, QString::number(format));
+    DrawBadgeText(painter, QRectF(6.6, 6.6, 9.2, 9.2), 7, QString::number(format));
 }
 
 // A round badge with one character in it: help and information.
@@ -128,12 +134,7 @@ void DrawBadge(QPainter& painter, const QColor& color, const QString& glyph)
     painter.setPen(QPen(color.darker(130), 0.8));
     painter.setBrush(fill);
     painter.drawEllipse(QPointF(8, 8), 6.8, 6.8);
-    QFont font;
-    font.setBold(true);
-    font.setPixelSize(10);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, glyph);
+    DrawBadgeText(painter, QRectF(1, 1, 14, 14), 10, glyph);
 }
 
 // The formats document: three stacked tracks, as the formats differ in their tracks.
