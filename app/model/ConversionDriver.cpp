@@ -67,47 +67,60 @@ ConversionDriver::ConversionDriver(MidiFileList& list, UserPrompts& prompts, Fil
 {
 }
 
-void ConversionDriver::ConvertEntry(int index, int target)
+ConversionOutcome ConversionDriver::ConvertEntry(int index, int target)
 {
+    ConversionOutcome outcome;
+    outcome.to = target;
     if (index < 0 || index >= m_list.Count() || !IsFormat(target))
-        return;
+        return outcome;
     // A copy: the song route appends to the list, which may move its strings.
     const std::string path = m_list.PathAt(index);
     if (!IsReadable(path)) {
         m_list.SetFormat(index, kFormatError);
-        return;
+        outcome.result = ConversionResult::Failed;
+        outcome.message = path + " is not a readable MIDI file";
+        return outcome;
     }
-    ConvertFile(path, ProbeFormat(path, m_list.CheckFormat()), target);
+    outcome = ConvertFile(path, ProbeFormat(path, m_list.CheckFormat()), target);
     m_list.SetFormat(index, ProbeFormat(path, m_list.CheckFormat()));
+    return outcome;
 }
 
-void ConversionDriver::ConvertFile(std::string path, int source, int target)
+ConversionOutcome ConversionDriver::ConvertFile(std::string path, int source, int target)
 {
+    ConversionOutcome outcome;
+    outcome.from = source;
+    outcome.to = target;
     if (source == target || !IsFormat(source) || !IsFormat(target) || path.empty())
-        return;
+        return outcome;
     if (source == kFormat2)
-        ConvertSongs(path, target);
+        ConvertSongs(path, target, outcome);
     else
-        ConvertInPlace(path, source, target);
+        ConvertInPlace(path, source, target, outcome);
+    return outcome;
 }
 
-void ConversionDriver::ConvertInPlace(const std::string& path, int source, int target)
+void ConversionDriver::ConvertInPlace(const std::string& path, int source, int target, ConversionOutcome& outcome)
 {
     const std::string backup = MakeBackupName(path);
     if (!m_files.CopyWithoutOverwrite(path, backup)) {
-        Report(kBackupFailedString, path, backup);
+        Fail(outcome, kBackupFailedString, path, backup);
         return;
     }
     if (!m_files.IsWritable(path)) {
         m_files.Remove(backup);
-        Report(kWriteProtectedString, path);
+        Fail(outcome, kWriteProtectedString, path);
         return;
     }
-    if (RunInPlaceRoute(backup, path, source, target))
-        return;
     // The backup stays either way: it is the user's copy of the unconverted file.
+    outcome.backup = backup;
+    if (RunInPlaceRoute(backup, path, source, target)) {
+        outcome.result = ConversionResult::Converted;
+        outcome.outputs.push_back(path);
+        return;
+    }
     m_files.CopyReplacing(backup, path);
-    Report(kConversionFailedString, path);
+    Fail(outcome, kConversionFailedString, path);
 }
 
 bool ConversionDriver::RunInPlaceRoute(const std::string& input, const std::string& output, int source,
@@ -126,24 +139,31 @@ bool ConversionDriver::RunInPlaceRoute(const std::string& input, const std::stri
     return false;
 }
 
-void ConversionDriver::ConvertSongs(const std::string& path, int target)
+void ConversionDriver::ConvertSongs(const std::string& path, int target, ConversionOutcome& outcome)
 {
     std::string prefix = StripExtension(path);
-    if (!m_prompts.AskPrefix(FormatDriverString(kPrefixPromptString, path), prefix) || prefix.empty())
+    if (!m_prompts.AskPrefix(FormatDriverString(kPrefixPromptString, path), prefix) || prefix.empty()) {
+        outcome.message = "no prefix was given for the song files";
         return;
+    }
     // One song per track.
     const int songCount = ProbeTrackCount(path);
-    if (!MayWriteSongFiles(path, prefix, songCount))
+    if (!MayWriteSongFiles(path, prefix, songCount, outcome))
         return;
 
     const bool ok = target == kFormat0 ? RunSongSplit(prefix, path) : SplitIntoFormat1(path, prefix, songCount);
-    for (int number = 1; FileExists(SongFileName(prefix, number)); ++number)
+    for (int number = 1; FileExists(SongFileName(prefix, number)); ++number) {
         m_list.AddPath(SongFileName(prefix, number));
-    if (!ok)
-        Report(kConversionFailedString, path);
+        outcome.outputs.push_back(SongFileName(prefix, number));
+    }
+    if (ok)
+        outcome.result = ConversionResult::Converted;
+    else
+        Fail(outcome, kConversionFailedString, path);
 }
 
-bool ConversionDriver::MayWriteSongFiles(const std::string& path, const std::string& prefix, int songCount)
+bool ConversionDriver::MayWriteSongFiles(const std::string& path, const std::string& prefix, int songCount,
+                                         ConversionOutcome& outcome)
 {
     for (int number = 1; number <= songCount; ++number) {
         const std::string song = SongFileName(prefix, number);
@@ -152,11 +172,13 @@ bool ConversionDriver::MayWriteSongFiles(const std::string& path, const std::str
         // Writing a song over the source would destroy the songs still to be read.
         std::error_code error;
         if (std::filesystem::equivalent(song, path, error)) {
-            Report(kConversionFailedString, path);
+            Fail(outcome, kConversionFailedString, path);
             return false;
         }
-        if (!m_prompts.AskYesNo(FormatDriverString(kReplaceSongFileString, song)))
+        if (!m_prompts.AskYesNo(FormatDriverString(kReplaceSongFileString, song))) {
+            outcome.message = song + " exists and was not replaced";
             return false;
+        }
     }
     return true;
 }
@@ -181,7 +203,11 @@ bool ConversionDriver::SplitIntoFormat1(const std::string& path, const std::stri
     return ok;
 }
 
-void ConversionDriver::Report(int stringId, const std::string& first, const std::string& second)
+void ConversionDriver::Fail(ConversionOutcome& outcome, int stringId, const std::string& first,
+                            const std::string& second)
 {
-    m_prompts.ShowMessage(stringId, FormatDriverString(stringId, first, second));
+    outcome.result = ConversionResult::Failed;
+    outcome.messageId = stringId;
+    outcome.message = FormatDriverString(stringId, first, second);
+    m_prompts.ShowMessage(stringId, outcome.message);
 }
