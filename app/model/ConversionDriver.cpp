@@ -99,6 +99,14 @@ ConversionOutcome ConversionDriver::ConvertEntry(int index, int target)
     return outcome;
 }
 
+ConversionOutcome ConversionDriver::PlanEntry(int index, int target)
+{
+    m_planOnly = true;
+    ConversionOutcome outcome = ConvertEntry(index, target);
+    m_planOnly = false;
+    return outcome;
+}
+
 ConversionOutcome ConversionDriver::ConvertFile(std::string path, int source, int target)
 {
     ConversionOutcome outcome;
@@ -118,6 +126,16 @@ ConversionOutcome ConversionDriver::ConvertFile(std::string path, int source, in
 void ConversionDriver::ConvertInPlace(const std::string& path, int source, int target, ConversionOutcome& outcome)
 {
     const std::string backup = MakeBackupName(path);
+    if (m_planOnly) {
+        if (!m_files.IsWritable(path)) {
+            Fail(outcome, kWriteProtectedString, path);
+            return;
+        }
+        outcome.result = ConversionResult::Converted;
+        outcome.outputs.push_back(path);
+        outcome.backup = backup;
+        return;
+    }
     if (!m_files.CopyWithoutOverwrite(path, backup)) {
         Fail(outcome, kBackupFailedString, path, backup);
         return;
@@ -166,6 +184,12 @@ void ConversionDriver::ConvertSongs(const std::string& path, int target, Convers
     const int songCount = ProbeTrackCount(path);
     if (!MayWriteSongFiles(path, prefix, songCount, outcome))
         return;
+    if (m_planOnly) {
+        outcome.result = ConversionResult::Converted;
+        for (int number = 1; number <= songCount; ++number)
+            outcome.outputs.push_back(SongFileName(prefix, number));
+        return;
+    }
 
     const bool ok = target == kFormat0 ? SplitSongs(prefix, path, m_console) : SplitIntoFormat1(path, prefix, songCount);
     for (int number = 1; FileExists(SongFileName(prefix, number)); ++number) {

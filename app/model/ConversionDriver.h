@@ -22,6 +22,9 @@ public:
     ConversionOutcome ConvertEntry(int index, int target);
     // Does nothing (Skipped) unless source and target differ and both are 0, 1 or 2.
     ConversionOutcome ConvertFile(std::string path, int source, int target);
+    // What ConvertEntry would do, writing nothing: the same checks, questions and messages, the
+    // backup name it would take and the files it would write; Converted means "would convert".
+    ConversionOutcome PlanEntry(int index, int target);
 
 private:
     void ConvertInPlace(const std::string& path, int source, int target, ConversionOutcome& outcome);
@@ -38,4 +41,5 @@ private:
     DiskFileSystem m_disk;
     FileSystem& m_files;
     std::string m_console;  // what the converters of the conversion under way have printed
+    bool m_planOnly = false;  // set by PlanEntry: every step up to the first write, then stop
 };

@@ -384,3 +384,38 @@ TEST_F(ConversionDriverTest, OutcomeTellsWhatEachConversionDid)
     EXPECT_EQ(unreadable.result, ConversionResult::Failed);
     EXPECT_FALSE(unreadable.message.empty());
 }
+
+// A dry run asks and tells what a conversion would, names what it would write, and writes nothing.
+TEST_F(ConversionDriverTest, PlanWritesNothingAndNamesWhatAConversionWould)
+{
+    const int single = Add("song.mid", fixtures::Format1().Build());
+    SmfBuilder::WriteFileBytes(dir.File("song.bak"), {});
+    const int songs = Add("set.mid", fixtures::Format2(2).Build());
+    SmfBuilder::WriteFileBytes(dir.File("set2.mid"), {});
+    const int damaged = Add("cut.mid", fixtures::CutShortFormat1());
+    const Names before = FilesOnDisk();
+
+    ConversionOutcome inPlace = driver.PlanEntry(single, kFormat2);
+    EXPECT_EQ(inPlace.result, ConversionResult::Converted);
+    EXPECT_EQ(inPlace.outputs, std::vector<std::string>{dir.File("song.mid")});
+    EXPECT_EQ(inPlace.backup, dir.File("song1.bak"));
+    EXPECT_EQ(driver.PlanEntry(single, kFormat1).result, ConversionResult::Skipped);
+
+    prompts.answerYes = false;
+    ConversionOutcome declined = driver.PlanEntry(songs, kFormat1);
+    EXPECT_EQ(declined.result, ConversionResult::Skipped);
+    EXPECT_EQ(prompts.questions.size(), 1u);
+    prompts.answerYes = true;
+    ConversionOutcome split = driver.PlanEntry(songs, kFormat0);
+    EXPECT_EQ(split.result, ConversionResult::Converted);
+    EXPECT_EQ(split.outputs, (std::vector<std::string>{dir.File("set1.mid"), dir.File("set2.mid")}));
+
+    EXPECT_EQ(driver.PlanEntry(damaged, kFormat0).result, ConversionResult::Failed);
+    files.writeProtected = true;
+    EXPECT_EQ(driver.PlanEntry(single, kFormat0).result, ConversionResult::Failed);
+    EXPECT_EQ(MessageIds(), std::vector<int>{kWriteProtectedString});
+
+    EXPECT_EQ(FilesOnDisk(), before);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.FormatAt(single), kFormat1);
+}
