@@ -1,0 +1,107 @@
+// Finds the sources: stat for existence, type and identity, the format probe for content.
+#include "ConvertSources.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "FormatProbe.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+class Scanner {
+public:
+    Scanner(SourceScan& scan, const std::function<bool()>& stop) : m_scan(scan), m_stop(stop) {}
+
+    // A named file: reported even when it cannot be converted.
+    void AddNamedFile(const std::string& path, const struct stat& status)
+    {
+        if (!S_ISREG(status.st_mode)) {
+            m_scan.sources.push_back({path, kNotMidi, "not a regular file"});
+            return;
+        }
+        if (!m_seen.insert({status.st_dev, status.st_ino}).second)
+            return;
+        const int format = ProbeFormat(path, false);
+        m_scan.sources.push_back({path, format, format == kNotMidi ? "not a MIDI file" : ""});
+    }
+
+    // Every file below folder that the probe accepts; folders reached through a link are not
+    // entered, so a link to a parent cannot loop.
+    void AddFolder(const std::string& folder)
+    {
+        std::vector<std::string> files;
+        std::vector<std::string> pending{folder};
+        while (!pending.empty() && !m_stop()) {
+            std::string directory = std::move(pending.back());
+            pending.pop_back();
+            if (directory.back() != '/')
+                directory += '/';
+            std::error_code error;
+            fs::directory_iterator entries(directory, error);
+            for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+                std::error_code typeError;
+                const std::string path = directory + entries->path().filename().string();
+                if (entries->is_directory(typeError) && !entries->is_symlink(typeError))
+                    pending.push_back(path);
+                else
+                    files.push_back(path);
+            }
+            if (error)
+                m_scan.problems.push_back(directory + ": " + error.message());
+        }
+        std::sort(files.begin(), files.end());
+        for (const std::string& path : files) {
+            if (m_stop())
+                return;
+            // Only regular files: opening a named pipe would wait for a writer for ever.
+            struct stat status {};
+            if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+                continue;
+            const int format = ProbeFormat(path, false);
+            if (format != kNotMidi && m_seen.insert({status.st_dev, status.st_ino}).second)
+                m_scan.sources.push_back({path, format, ""});
+        }
+    }
+
+private:
+    SourceScan& m_scan;
+    const std::function<bool()>& m_stop;
+    std::set<FileIdentity> m_seen;
+};
+
+}  // namespace
+
+SourceScan FindSources(const std::vector<std::string>& paths, bool recursive, const std::function<bool()>& stop)
+{
+    SourceScan scan;
+    std::vector<struct stat> named(paths.size());
+    for (size_t at = 0; at < paths.size(); ++at) {
+        if (stat(paths[at].c_str(), &named[at]) != 0) {
+            scan.usageError = paths[at] + ": " + std::strerror(errno);
+            return scan;
+        }
+        if (S_ISDIR(named[at].st_mode) && !recursive) {
+            scan.usageError = paths[at] + " is a folder; --recursive converts the files under it";
+            return scan;
+        }
+    }
+    Scanner scanner(scan, stop);
+    for (size_t at = 0; at < paths.size() && !stop(); ++at) {
+        if (S_ISDIR(named[at].st_mode))
+            scanner.AddFolder(paths[at]);
+        else
+            scanner.AddNamedFile(paths[at], named[at]);
+    }
+    return scan;
+}
