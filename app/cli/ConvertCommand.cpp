@@ -91,7 +91,7 @@ int RunConvertCommand(int argc, const char* const* argv)
         scan = FindSources(options.paths, options.recursive, [] { return InterruptWatch::Requested(); });
     }
     if (!scan.usageError.empty()) {
-        std::fprintf(stderr, "cadenzor-cli convert: %s\n", scan.usageError.c_str());
+        std::fprintf(stderr, "cadenzor-cli convert: %s\n%s", scan.usageError.c_str(), ConvertUsage());
         return kExitUsage;
     }
     const std::vector<ConvertSource>& sources = scan.sources;

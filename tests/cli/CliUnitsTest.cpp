@@ -1,0 +1,125 @@
+// The command's parts that decide on their own: option parsing, JSON strings, which conversions
+// may run side by side and in what order.
+#include <gtest/gtest.h>
+
+#include "ConvertOptions.h"
+#include "JobQueue.h"
+#include "JsonText.h"
+
+namespace {
+
+ParseResult Parse(std::vector<const char*> arguments, ConvertOptions& options, std::string& error)
+{
+    arguments.insert(arguments.begin(), "convert");
+    return ParseConvertOptions(static_cast<int>(arguments.size()), arguments.data(), options, error);
+}
+
+TEST(ConvertOptionsTest, UsageErrorsAreNamed)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        const char* error;
+    } cases[] = {
+        {{"a.mid"}, "--to is required"},
+        {{"--to", "3", "a.mid"}, "--to takes 0, 1 or 2"},
+        {{"--to", "01x", "a.mid"}, "--to takes 0, 1 or 2"},
+        {{"--to"}, "--to needs a value"},
+        {{"--to", "1"}, "no file or folder named"},
+        {{"--to", "1", "--jobs", "0", "a.mid"}, "--jobs takes a number"},
+        {{"--to", "1", "--prefix=", "a.mid"}, "--prefix needs a non-empty value"},
+        {{"--to", "1", "--yes=no", "a.mid"}, "--yes takes no value"},
+        {{"--to", "1", "-r", "a.mid"}, "unknown option -r"},
+    };
+    for (const auto& test : cases) {
+        ConvertOptions options;
+        std::string error;
+        EXPECT_EQ(Parse(test.arguments, options, error), ParseResult::UsageError) << test.error;
+        EXPECT_EQ(error.rfind(test.error, 0), 0u) << error;
+    }
+}
+
+TEST(ConvertOptionsTest, EveryOptionInBothSpellings)
+{
+    ConvertOptions options;
+    std::string error;
+    ASSERT_EQ(Parse({"--to=2", "--recursive", "--jobs", "3", "--prefix", "take", "--yes", "--dry-run", "--json", "--",
+                     "--odd.mid", "b"},
+                    options, error),
+              ParseResult::Run)
+        << error;
+    EXPECT_EQ(options.target, 2);
+    EXPECT_TRUE(options.recursive && options.replace && options.dryRun && options.json);
+    EXPECT_EQ(options.jobs, 3);
+    EXPECT_EQ(options.prefix, std::string("take"));
+    EXPECT_EQ(options.paths, (std::vector<std::string>{"--odd.mid", "b"}));
+
+    ConvertOptions defaults;
+    ASSERT_EQ(Parse({"--to", "0", "-"}, defaults, error), ParseResult::Run);
+    EXPECT_GE(defaults.jobs, 1);  // one per core
+    EXPECT_EQ(defaults.paths, std::vector<std::string>{"-"});
+    EXPECT_EQ(Parse({"--to", "0", "--help"}, defaults, error), ParseResult::Help);
+}
+
+TEST(JsonTextTest, StringsAreEscapedAndKeptValid)
+{
+    const struct {
+        std::string text;
+        std::string json;
+    } cases[] = {
+        {"plain/a b.mid", "\"plain/a b.mid\""},
+        {"say \"hi\"\\", "\"say \\\"hi\\\"\\\\\""},
+        {"\n\r\t\b\f\x01\x1f", "\"\\n\\r\\t\\b\\f\\u0001\\u001f\""},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5\""},
+        // Not UTF-8: a stray byte, an overlong form, a surrogate, a cut-off sequence.
+        {"a\xFF" "b", "\"a\\ufffdb\""},
+        {"\xC0\xAF", "\"\\ufffd\\ufffd\""},
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+        {"\xE2\x82", "\"\\ufffd\\ufffd\""},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(JsonString(test.text), test.json) << test.text;
+
+    JsonObject object;
+    object.Add("path", "a.mid").Add("from", 1).AddNull("backup").Add("outputs", std::vector<std::string>{"x", "y"});
+    object.Add("dry_run", true);
+    EXPECT_EQ(object.Text(), R"({"path":"a.mid","from":1,"backup":null,"outputs":["x","y"],"dry_run":true})");
+}
+
+TEST(JobQueueTest, NamesThatMayClash)
+{
+    const struct {
+        NameRoot a;
+        NameRoot b;
+        bool clash;
+    } cases[] = {
+        {{"/d", "song"}, {"/d", "song"}, true},
+        {{"/d", "song"}, {"/d", "song12"}, true},  // song12.bak is a backup name of both
+        {{"/d", "song1"}, {"/d", "song2"}, false},
+        {{"/d", "song"}, {"/d", "songs"}, false},
+        {{"/d", "song"}, {"/e", "song"}, false},
+        {{"/d", ""}, {"/d", "7"}, true},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(RootsMayClash(test.a, test.b), test.clash) << test.a.root << " " << test.b.root;
+        EXPECT_EQ(RootsMayClash(test.b, test.a), test.clash) << test.b.root << " " << test.a.root;
+    }
+}
+
+TEST(JobQueueTest, ClashingJobsRunOneAtATimeInTheirOrder)
+{
+    // 0 and 2 clash, 2 and 3 clash, 1 clashes with none.
+    JobQueue queue({{"/d", "a"}, {"/d", "b"}, {"/d", "a1"}, {"/d", "a1"}});
+    EXPECT_EQ(queue.Start(), 0);
+    EXPECT_EQ(queue.Start(), 1);
+    EXPECT_EQ(queue.Start(), -1);  // 2 waits for 0, and 3 may not pass 2
+    queue.Finish(1);
+    EXPECT_EQ(queue.Start(), -1);
+    queue.Finish(0);
+    EXPECT_EQ(queue.Start(), 2);
+    EXPECT_EQ(queue.Start(), -1);
+    queue.Finish(2);
+    EXPECT_EQ(queue.Start(), 3);
+    EXPECT_EQ(queue.Waiting(), 0u);
+}
+
+}  // namespace
