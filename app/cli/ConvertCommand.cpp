@@ -16,6 +16,7 @@
 #include "JobQueue.h"
 #include "MidiFileList.h"
 #include "WorkerConsole.h"
+#include "WorkerFolders.h"
 #include "WorkerPool.h"
 #include "WriteNames.h"
 
@@ -100,8 +101,18 @@ int RunConvertCommand(int argc, const char* const* argv)
         report.Problem(problem);
 
     JobQueue queue(NameRootsOf(sources, options.prefix));
-    const auto work = [&](int job) { return ConvertOne(options, sources[static_cast<size_t>(job)].path); };
-    const int workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(options.jobs), sources.size()));
+    WorkerFolders folders;
+    const auto work = [&](int job) {
+        const std::string& path = sources[static_cast<size_t>(job)].path;
+        static const bool inOwnFolder = folders.EnterOwn();
+        if (!inOwnFolder && folders.Made())
+            return Refused({path, kNotMidi, "left alone: its worker has no folder of its own"}, options.target);
+        ConversionOutcome outcome = ConvertOne(options, folders.Absolute(path));
+        folders.Respell(path, outcome);
+        return outcome;
+    };
+    const size_t jobs = folders.Made() ? static_cast<size_t>(options.jobs) : 1;
+    const int workers = static_cast<int>(std::min(jobs, sources.size()));
     WorkerPool pool(workers, work, interrupt);
     if (workers > 0 && pool.Size() == 0) {
         std::perror("cadenzor-cli convert: cannot start a worker process");

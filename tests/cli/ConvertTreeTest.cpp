@@ -114,7 +114,7 @@ TEST_P(ConvertTreeTest, SameFilesAsTheWindowsDriver)
     else
         std::printf("no shared test files in %s/peer-midi: the generated tree only\n", CADENZOR_TESTDATA_DIR);
 
-    std::vector<std::string> arguments{"convert", "--to", std::to_string(cases.target), "--recursive", "--jobs", "1", Cli()};
+    std::vector<std::string> arguments{"convert", "--to", std::to_string(cases.target), "--recursive", "--jobs", "8", Cli()};
     if (cases.replace)
         arguments.push_back("--yes");
     CliRun run(arguments, work.Path(), Logs());
