@@ -1,6 +1,7 @@
 // The convert command: options, the sources, the worker pool fed by the job queue, the report.
 #include "ConvertCommand.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -84,26 +85,15 @@ int RunConvertCommand(int argc, const char* const* argv)
         break;
     }
 
-    InterruptWatch interrupt;
-    SourceScan scan;
-    {
-        // The probe's words on files that are no MIDI files are of no use here.
-        ConsoleCapture quiet;
-        scan = FindSources(options.paths, options.recursive, [] { return InterruptWatch::Requested(); });
-    }
-    if (!scan.usageError.empty()) {
-        std::fprintf(stderr, "cadenzor-cli convert: %s\n%s", scan.usageError.c_str(), ConvertUsage());
+    const std::string pathError = CheckNamedPaths(options.paths, options.recursive);
+    if (!pathError.empty()) {
+        std::fprintf(stderr, "cadenzor-cli convert: %s\n%s", pathError.c_str(), ConvertUsage());
         return kExitUsage;
     }
-    const std::vector<ConvertSource>& sources = scan.sources;
-    ConvertReport report(options, sources.size());
-    for (const std::string& problem : scan.problems)
-        report.Problem(problem);
 
-    JobQueue queue(NameRootsOf(sources, options.prefix));
+    InterruptWatch interrupt;
     WorkerFolders folders;
-    const auto work = [&](int job) {
-        const std::string& path = sources[static_cast<size_t>(job)].path;
+    const auto work = [&](const std::string& path) {
         static const bool inOwnFolder = folders.EnterOwn();
         if (!inOwnFolder && folders.Made())
             return Refused({path, kNotMidi, "left alone: its worker has no folder of its own"}, options.target);
@@ -111,13 +101,27 @@ int RunConvertCommand(int argc, const char* const* argv)
         folders.Respell(path, outcome);
         return outcome;
     };
-    const size_t jobs = folders.Made() ? static_cast<size_t>(options.jobs) : 1;
-    const int workers = static_cast<int>(std::min(jobs, sources.size()));
+    // Without folders of their own, two workers could pick the same temporary names.
+    int workers = folders.Made() ? options.jobs : 1;
+    if (!options.recursive)
+        workers = std::min(workers, static_cast<int>(options.paths.size()));
     WorkerPool pool(workers, work, interrupt);
-    if (workers > 0 && pool.Size() == 0) {
+    if (pool.Size() == 0) {
         std::perror("cadenzor-cli convert: cannot start a worker process");
         return kExitFailed;
     }
+
+    SourceScan scan;
+    {
+        // The probe's words on files that are no MIDI files are of no use here.
+        ConsoleCapture quiet;
+        scan = FindSources(options.paths, [] { return InterruptWatch::Requested(); });
+    }
+    const std::vector<ConvertSource>& sources = scan.sources;
+    ConvertReport report(options, sources.size());
+    for (const std::string& problem : scan.problems)
+        report.Problem(problem);
+    JobQueue queue(NameRootsOf(sources, options.prefix));
     std::vector<std::pair<int, ConversionOutcome>> finished;
     while (!InterruptWatch::Requested() || pool.Busy() > 0) {
         while (!InterruptWatch::Requested() && pool.HasIdle()) {
@@ -126,7 +130,7 @@ int RunConvertCommand(int argc, const char* const* argv)
                 break;
             const ConvertSource& source = sources[static_cast<size_t>(job)];
             if (source.problem.empty()) {
-                pool.Start(job);
+                pool.Start(job, source.path);
                 continue;
             }
             // Named files that are no MIDI files are told about in their turn.

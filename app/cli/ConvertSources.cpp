@@ -82,26 +82,30 @@ private:
 
 }  // namespace
 
-SourceScan FindSources(const std::vector<std::string>& paths, bool recursive, const std::function<bool()>& stop)
+std::string CheckNamedPaths(const std::vector<std::string>& paths, bool recursive)
+{
+    for (const std::string& path : paths) {
+        struct stat status {};
+        if (stat(path.c_str(), &status) != 0)
+            return path + ": " + std::strerror(errno);
+        if (S_ISDIR(status.st_mode) && !recursive)
+            return path + " is a folder; --recursive converts the files under it";
+    }
+    return std::string();
+}
+
+SourceScan FindSources(const std::vector<std::string>& paths, const std::function<bool()>& stop)
 {
     SourceScan scan;
-    std::vector<struct stat> named(paths.size());
-    for (size_t at = 0; at < paths.size(); ++at) {
-        if (stat(paths[at].c_str(), &named[at]) != 0) {
-            scan.usageError = paths[at] + ": " + std::strerror(errno);
-            return scan;
-        }
-        if (S_ISDIR(named[at].st_mode) && !recursive) {
-            scan.usageError = paths[at] + " is a folder; --recursive converts the files under it";
-            return scan;
-        }
-    }
     Scanner scanner(scan, stop);
     for (size_t at = 0; at < paths.size() && !stop(); ++at) {
-        if (S_ISDIR(named[at].st_mode))
+        struct stat status {};
+        if (stat(paths[at].c_str(), &status) != 0)
+            scan.problems.push_back(paths[at] + ": " + std::strerror(errno));
+        else if (S_ISDIR(status.st_mode))
             scanner.AddFolder(paths[at]);
         else
-            scanner.AddNamedFile(paths[at], named[at]);
+            scanner.AddNamedFile(paths[at], status);
     }
     return scan;
 }

@@ -15,9 +15,12 @@ struct ConvertSource {
 struct SourceScan {
     std::vector<ConvertSource> sources;  // each file once, however often or under whatever name it is reached
     std::vector<std::string> problems;   // folders that could not be read, as "path: reason"
-    std::string usageError;              // a path that does not exist, or a folder without --recursive
 };
+
+// Why the paths cannot be converted as named: one that does not exist, or a folder without
+// recursive. Empty when they can.
+std::string CheckNamedPaths(const std::vector<std::string>& paths, bool recursive);
 
 // Named files keep their order; the files found under a folder follow in path order. stop is
 // asked between files; once it says true the scan ends with what it has.
-SourceScan FindSources(const std::vector<std::string>& paths, bool recursive, const std::function<bool()>& stop);
+SourceScan FindSources(const std::vector<std::string>& paths, const std::function<bool()>& stop);

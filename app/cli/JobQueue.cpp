@@ -22,9 +22,11 @@ bool RootsMayClash(const NameRoot& a, const NameRoot& b)
 {
     if (a.folder != b.folder)
         return false;
+    if (a.root == b.root)
+        return true;
     const NameRoot& shorter = a.root.size() <= b.root.size() ? a : b;
     const NameRoot& longer = a.root.size() <= b.root.size() ? b : a;
-    return longer.root.compare(0, shorter.root.size(), shorter.root) == 0 &&
+    return shorter.numbered && longer.root.compare(0, shorter.root.size(), shorter.root) == 0 &&
            AllDigits(longer.root, shorter.root.size());
 }
 
@@ -35,7 +37,7 @@ JobQueue::JobQueue(std::vector<NameRoot> roots) : m_roots(std::move(roots)), m_w
     m_groupOf.reserve(m_roots.size());
     for (const NameRoot& name : m_roots) {
         const size_t end = name.root.find_last_not_of("0123456789");
-        const std::string key = name.folder + '\0' + name.root.substr(0, end == std::string::npos ? 0 : end + 1);
+        const std::string key = std::to_string(name.folder) + '/' + name.root.substr(0, end == std::string::npos ? 0 : end + 1);
         m_groupOf.push_back(groups.emplace(key, static_cast<int>(groups.size())).first->second);
     }
     m_running.resize(groups.size());

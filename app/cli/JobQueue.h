@@ -2,11 +2,12 @@
 // a file waits while another that may write one of its names is being converted, or is still
 // waiting before it.
 //
-// The names a conversion writes all have the form root + digits + extension in one folder: the
-// file itself and its backups root.bak, root1.bak, ... (root: the file's name without its
-// extension), or the song files prefix1.mid, prefix2.mid, ... (root: the prefix's last part). Two
-// conversions may write one name only when both work in the same folder and one's root is the
-// other's followed by nothing but digits.
+// The names a conversion writes have the form root + digits + extension in one folder: the file
+// itself and its backup root.bak (root: the file's name without its extension), where root.bak is
+// taken root1.bak, root2.bak, ...; or the song files prefix1.mid, prefix2.mid, ... (root: the
+// prefix's last part). Two conversions may write one name only when both work in the same folder
+// and have the same root, or one's root is the other's followed by nothing but digits and the
+// shorter one writes numbered names.
 #pragma once
 
 #include <deque>
@@ -14,11 +15,12 @@
 #include <vector>
 
 struct NameRoot {
-    std::string folder;  // the folder the names are written in, in one spelling for all its names
+    int folder;        // the folder the names are written in, one number for all its spellings
     std::string root;
+    bool numbered;     // song files, or backups beyond root.bak: root + digits + extension
 };
 
-// True when a name of the form a.root + digits can be b.root + digits, in one folder.
+// True when the two conversions may write a name in common.
 bool RootsMayClash(const NameRoot& a, const NameRoot& b);
 
 class JobQueue {

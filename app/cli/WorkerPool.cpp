@@ -115,9 +115,13 @@ void WorkerPool::RunWorker(int jobs, int results)
         CloseIfOpen(other.jobs);
         CloseIfOpen(other.results);
     }
-    int32_t job = 0;
-    while (ReadAll(jobs, reinterpret_cast<char*>(&job), sizeof job)) {
-        const std::string outcome = EncodeOutcome(m_work(job));
+    uint32_t length = 0;
+    std::string path;
+    while (ReadAll(jobs, reinterpret_cast<char*>(&length), sizeof length)) {
+        path.resize(length);
+        if (!ReadAll(jobs, path.data(), length))
+            break;
+        const std::string outcome = EncodeOutcome(m_work(path));
         const auto size = static_cast<uint32_t>(outcome.size());
         if (!WriteAll(results, reinterpret_cast<const char*>(&size), sizeof size) ||
             !WriteAll(results, outcome.data(), outcome.size()))
@@ -127,16 +131,19 @@ void WorkerPool::RunWorker(int jobs, int results)
     _exit(0);
 }
 
-void WorkerPool::Start(int job)
+void WorkerPool::Start(int job, const std::string& path)
 {
     for (Worker& worker : m_workers) {
         if (worker.job >= 0)
             continue;
-        const auto number = static_cast<int32_t>(job);
         worker.job = job;
         ++m_busy;
         // A worker that cannot take it has died; its outcome pipe reports that.
-        WriteAll(worker.jobs, reinterpret_cast<const char*>(&number), sizeof number);
+        std::string message(sizeof(uint32_t), '\0');
+        const auto length = static_cast<uint32_t>(path.size());
+        message.replace(0, sizeof length, reinterpret_cast<const char*>(&length), sizeof length);
+        message += path;
+        WriteAll(worker.jobs, message.data(), message.size());
         return;
     }
 }

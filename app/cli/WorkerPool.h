@@ -1,6 +1,7 @@
 // Worker processes that convert one file at a time each. The converters keep their run state in
 // process-wide variables, so conversions run side by side only in separate processes. The command
-// hands each worker a job number over a pipe and reads the outcome back over another.
+// hands each worker a path over a pipe and reads the outcome back over another. Started before the
+// command has found its files, the workers share none of that memory.
 #pragma once
 
 #include <sys/types.h>
@@ -16,7 +17,7 @@ class InterruptWatch;
 
 class WorkerPool {
 public:
-    using Work = std::function<ConversionOutcome(int job)>;  // runs in a worker
+    using Work = std::function<ConversionOutcome(const std::string& path)>;  // runs in a worker
 
     // Starts up to size workers; Size() tells how many could be started.
     WorkerPool(int size, Work work, InterruptWatch& interrupt);
@@ -28,8 +29,8 @@ public:
     int Size() const { return static_cast<int>(m_workers.size()); }
     int Busy() const { return m_busy; }
     bool HasIdle() const { return m_busy < Size(); }
-    // Hands job to an idle worker.
-    void Start(int job);
+    // Hands the job's path to an idle worker.
+    void Start(int job, const std::string& path);
     // Waits until an outcome arrives or a stop is asked for, and adds every outcome that has
     // arrived. A worker that dies gives a failed outcome for its file and is replaced.
     void Wait(std::vector<std::pair<int, ConversionOutcome>>& finished);

@@ -14,5 +14,6 @@
 std::string SongPrefix(const std::string& source, const std::optional<std::string>& prefix);
 
 // The root of each source's names, with each folder spelled one way (symbolic links and "."
-// resolved), so two spellings of a folder still count as one.
+// resolved), so two spellings of a folder still count as one. A source of format 0 or 1 writes
+// numbered backups when its root.bak exists already or another source has its root.
 std::vector<NameRoot> NameRootsOf(const std::vector<ConvertSource>& sources, const std::optional<std::string>& prefix);

@@ -92,12 +92,13 @@ TEST(JobQueueTest, NamesThatMayClash)
         NameRoot b;
         bool clash;
     } cases[] = {
-        {{"/d", "song"}, {"/d", "song"}, true},
-        {{"/d", "song"}, {"/d", "song12"}, true},  // song12.bak is a backup name of both
-        {{"/d", "song1"}, {"/d", "song2"}, false},
-        {{"/d", "song"}, {"/d", "songs"}, false},
-        {{"/d", "song"}, {"/e", "song"}, false},
-        {{"/d", ""}, {"/d", "7"}, true},
+        {{1, "song", false}, {1, "song", false}, true},  // song.bak
+        {{1, "song", true}, {1, "song12", false}, true},  // song12.bak: song's twelfth backup
+        {{1, "song", false}, {1, "song12", true}, false},  // song writes song.mid and song.bak only
+        {{1, "song1", true}, {1, "song2", true}, false},
+        {{1, "song", true}, {1, "songs", true}, false},
+        {{1, "song", true}, {2, "song", true}, false},
+        {{1, "", true}, {1, "7", false}, true},
     };
     for (const auto& test : cases) {
         EXPECT_EQ(RootsMayClash(test.a, test.b), test.clash) << test.a.root << " " << test.b.root;
@@ -108,7 +109,7 @@ TEST(JobQueueTest, NamesThatMayClash)
 TEST(JobQueueTest, ClashingJobsRunOneAtATimeInTheirOrder)
 {
     // 0 and 2 clash, 2 and 3 clash, 1 clashes with none.
-    JobQueue queue({{"/d", "a"}, {"/d", "b"}, {"/d", "a1"}, {"/d", "a1"}});
+    JobQueue queue({{1, "a", true}, {1, "b", true}, {1, "a1", false}, {1, "a1", false}});
     EXPECT_EQ(queue.Start(), 0);
     EXPECT_EQ(queue.Start(), 1);
     EXPECT_EQ(queue.Start(), -1);  // 2 waits for 0, and 3 may not pass 2
