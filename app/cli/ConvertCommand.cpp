@@ -123,8 +123,9 @@ int RunConvertCommand(int argc, const char* const* argv)
         report.Problem(problem);
     JobQueue queue(NameRootsOf(sources, options.prefix));
     std::vector<std::pair<int, ConversionOutcome>> finished;
+    std::vector<int> notStarted;
     while (!InterruptWatch::Requested() || pool.Busy() > 0) {
-        while (!InterruptWatch::Requested() && pool.HasIdle()) {
+        while (!InterruptWatch::Requested() && pool.HasRoom()) {
             const int job = queue.Start();
             if (job < 0)
                 break;
@@ -140,7 +141,10 @@ int RunConvertCommand(int argc, const char* const* argv)
         if (pool.Busy() == 0 && (queue.Waiting() == 0 || pool.Size() == 0))
             break;
         finished.clear();
-        pool.Wait(finished);
+        notStarted.clear();
+        pool.Wait(finished, notStarted);
+        for (const int job : notStarted)
+            queue.Return(job);
         for (auto& [job, outcome] : finished) {
             queue.Finish(job);
             if (outcome.to < 0) {  // the worker died before it could tell

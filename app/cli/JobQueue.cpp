@@ -75,3 +75,10 @@ void JobQueue::Finish(int job)
     std::vector<int>& running = m_running[static_cast<size_t>(m_groupOf[static_cast<size_t>(job)])];
     running.erase(std::remove(running.begin(), running.end(), job), running.end());
 }
+
+void JobQueue::Return(int job)
+{
+    Finish(job);
+    // No job it may clash with has started since it did, so it keeps its turn.
+    m_waiting.push_front(job);
+}

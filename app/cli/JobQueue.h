@@ -32,6 +32,8 @@ public:
     int Start();
     // The job no longer holds its names.
     void Finish(int job);
+    // A started job that was not begun after all: it waits again, ahead of every other.
+    void Return(int job);
     size_t Waiting() const { return m_waiting.size(); }
 
 private:

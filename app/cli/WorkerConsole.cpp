@@ -1,4 +1,5 @@
-// The worker's console file: both descriptors point at it; it is cut back to nothing per file.
+// The worker's console file: both descriptors point at it; it is cut back to nothing after a file
+// that wrote to it.
 #include "WorkerConsole.h"
 
 #include <sys/stat.h>
@@ -25,13 +26,8 @@ WorkerConsole::~WorkerConsole()
 
 void WorkerConsole::Begin()
 {
-    if (!m_file)
-        return;
     std::fflush(stdout);
     std::fflush(stderr);
-    [[maybe_unused]] int cut = ftruncate(fileno(m_file), 0);
-    // Both descriptors share the file position.
-    lseek(STDERR_FILENO, 0, SEEK_SET);
 }
 
 std::string WorkerConsole::End()
@@ -41,9 +37,13 @@ std::string WorkerConsole::End()
     std::fflush(stdout);
     std::fflush(stderr);
     struct stat status {};
+    // Most files convert without a word: then the file is left as it is, empty.
     if (fstat(fileno(m_file), &status) != 0 || status.st_size <= 0)
         return std::string();
     std::vector<char> kept(static_cast<size_t>(status.st_size < kKeptBytes ? status.st_size : kKeptBytes));
     const ssize_t got = pread(fileno(m_file), kept.data(), kept.size(), 0);
+    [[maybe_unused]] int cut = ftruncate(fileno(m_file), 0);
+    // Both descriptors share the file position.
+    lseek(STDERR_FILENO, 0, SEEK_SET);
     return got > 0 ? std::string(kept.data(), static_cast<size_t>(got)) : std::string();
 }

@@ -1,6 +1,6 @@
 // A worker's standard streams, kept in one temporary file for the worker's whole life and emptied
-// before each file: what the probe and the reader say about a file goes with its outcome instead
-// of reaching the terminal without the path it concerns.
+// after each file that wrote to it: what the probe and the reader say about a file goes with its
+// outcome instead of reaching the terminal without the path it concerns.
 #pragma once
 
 #include <cstdio>

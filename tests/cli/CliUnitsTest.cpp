@@ -123,4 +123,18 @@ TEST(JobQueueTest, ClashingJobsRunOneAtATimeInTheirOrder)
     EXPECT_EQ(queue.Waiting(), 0u);
 }
 
+TEST(JobQueueTest, ReturnedJobKeepsItsTurn)
+{
+    // 1 clashes with 0; 2 with neither.
+    JobQueue queue({{1, "a", true}, {1, "a1", false}, {1, "b", true}});
+    EXPECT_EQ(queue.Start(), 0);
+    EXPECT_EQ(queue.Start(), 2);
+    queue.Return(0);
+    EXPECT_EQ(queue.Waiting(), 2u);
+    EXPECT_EQ(queue.Start(), 0);
+    EXPECT_EQ(queue.Start(), -1);
+    queue.Finish(0);
+    EXPECT_EQ(queue.Start(), 1);
+}
+
 }  // namespace

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 
 #include "CliRun.h"
 #include "ConversionDriver.h"
 #include "FormatProbe.h"
+#include "MidiFixtures.h"
 #include "MidiTree.h"
 #include "RecordingPrompts.h"
 #include "TempDir.h"
@@ -132,7 +134,10 @@ TEST_P(ConvertTreeTest, SameFilesAsTheWindowsDriver)
 
 INSTANTIATE_TEST_SUITE_P(Targets, ConvertTreeTest,
                          ::testing::Values(TreeCase{0, true}, TreeCase{1, true}, TreeCase{2, true}, TreeCase{0, false},
-                                           TreeCase{1, false}));
+                                           TreeCase{1, false}),
+                         [](const ::testing::TestParamInfo<TreeCase>& info) {
+                             return "To" + std::to_string(info.param.target) + (info.param.replace ? "Yes" : "");
+                         });
 
 TEST(ConvertDryRunTest, TouchesNothingAndTellsWhatWouldBeDone)
 {
@@ -204,6 +209,32 @@ TEST(ConvertInterruptTest, LeavesNothingHalfConverted)
         }
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(work.Path()), fs::directory_iterator()), 2);
+}
+
+// A worker that dies fails the file it was converting, and only that one: the file handed to it
+// next goes to the worker that replaces it.
+TEST(ConvertWorkerTest, DeadWorkerFailsItsFileAndTheRestConvert)
+{
+    constexpr int kFiles = 400;
+    TempDir work;
+    fs::create_directories(work.File("tree"));
+    for (int number = 0; number < kFiles; ++number)
+        fixtures::Format1().WriteTo(work.File("tree/f" + std::to_string(number) + ".mid"));
+
+    CliRun run({"convert", "--to", "0", "--recursive", "--jobs", "2", "--json", "tree"}, work.Path(), work.Path());
+    pid_t worker = 0;
+    for (int wait = 0; wait < 2000 && worker == 0; ++wait) {
+        const std::string out = run.Out();
+        std::ifstream children("/proc/" + std::to_string(run.Pid()) + "/task/" + std::to_string(run.Pid()) + "/children");
+        if (std::count(out.begin(), out.end(), '\n') >= 20)
+            children >> worker;
+        usleep(2000);
+    }
+    ASSERT_GT(worker, 0);
+    kill(worker, SIGKILL);
+    EXPECT_EQ(run.Wait(), 1);
+    EXPECT_EQ(run.Summary(), "cadenzor-cli: " + std::to_string(kFiles - 1) + " converted, 1 failed, 0 skipped") << run.Err();
+    EXPECT_NE(run.Err().find(": the worker converting it killed by signal 9"), std::string::npos) << run.Err();
 }
 
 }  // namespace
