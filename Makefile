@@ -23,7 +23,9 @@ build: configure
 test: build
 	QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
 
-run: build
+# Builds only what it runs: the application and the tools.
+run: configure
+	cmake --build $(BUILD) --parallel $(JOBS) --target cadenzor chansplt trakmerg songsplt songpack
 	$(BUILD)/app/ui/cadenzor $(ARGS)
 
 bench: build
