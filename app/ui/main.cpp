@@ -25,7 +25,7 @@ int main(int argc, char* argv[])
         return 0;
 
     QApplication::setWindowIcon(AppIcon());
-    QGuiApplication::setDesktopFileName(QStringLiteral("cadenzor"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.cadenzor.Cadenzor"));
     ScreenModalUi modalUi;
     CCADENZORApp cadenzor(environment, modalUi);
     if (!cadenzor.InitInstance(files))
