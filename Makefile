@@ -38,8 +38,10 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) --parallel $(JOBS)
 	scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The .deb, then lintian's verdict on it where lintian is installed: no error and no warning.
 package: build
 	cd $(BUILD) && cpack -G DEB
+	if command -v lintian >/dev/null; then lintian --fail-on error,warning $(BUILD)/cadenzor_*.deb; fi
 
 install: build
 	cmake --install $(BUILD)

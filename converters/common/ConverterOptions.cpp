@@ -54,11 +54,7 @@ ScannedArguments Finish()
 
 std::string BuildDate()
 {
-#ifdef CADENZOR_SOURCE_DATE_EPOCH
-    return BuildDateText(static_cast<std::time_t>(CADENZOR_SOURCE_DATE_EPOCH));
-#else
-    return __DATE__;
-#endif
+    return BuildDateText(static_cast<std::time_t>(CADENZOR_BUILD_EPOCH));
 }
 
 ScannedArguments Refuse(const ConverterTool& tool)

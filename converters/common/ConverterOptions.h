@@ -46,11 +46,11 @@ struct ScannedArguments {
 // and the common options) or "--version" (the banner), each on standard output.
 ScannedArguments ScanArguments(const ConverterTool& tool, int argc, const char* const* argv);
 
-// "<name> version <version>, built <date>": the line "-version" writes. The date is the build's,
-// or SOURCE_DATE_EPOCH's when the build was configured with one.
+// "<name> version <version>, built <date>": the line "-version" writes. The date is the build's
+// (when it was configured), or SOURCE_DATE_EPOCH's when that was set.
 std::string VersionBanner(const ConverterTool& tool);
 
-// A time as the compiler's build date writes it: "Mmm dd yyyy" in UTC, the day padded with a space.
+// A time as compilers write their build date: "Mmm dd yyyy" in UTC, the day padded with a space.
 std::string BuildDateText(std::time_t time);
 
 // True when both names lead to one file: the same string, or two paths (relative and absolute, a

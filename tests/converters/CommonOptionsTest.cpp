@@ -91,7 +91,7 @@ TEST_P(CommonOptionsTest, OnlyTheWholeWordsAreTaken)
 INSTANTIATE_TEST_SUITE_P(Tools, CommonOptionsTest, testing::ValuesIn(kTools),
                          [](const testing::TestParamInfo<Tool>& info) { return std::string(info.param.name); });
 
-TEST(BuildDateText, WritesTheCompilersDateForm)
+TEST(BuildDateText, WritesTheDateAsCompilersDo)
 {
     struct Case {
         std::time_t time;
