@@ -23,9 +23,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The CADENZOR developers")
 set(CPACK_PACKAGE_CONTACT "${CADENZOR_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "inspect MIDI files and convert them between formats 0, 1 and 2")
-# One paragraph in lines of at most 80 characters; CPack indents each continuation line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-CADENZOR lists Standard MIDI Files with their SMF format and converts the
+# After the summary, one paragraph in lines of at most 80 characters; CPack indents each line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "CADENZOR lists Standard MIDI Files with their SMF format and converts the
 selected files to format 0, 1 or 2: in place with a backup beside each file,
 or song by song into new files. The converters chansplt, trakmerg, songsplt
 and songpack come as command-line tools too.")

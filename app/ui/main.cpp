@@ -25,7 +25,7 @@ int main(int argc, char* argv[])
         return 0;
 
     QApplication::setWindowIcon(AppIcon());
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.cadenzor.Cadenzor"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(CADENZOR_APP_ID));
     ScreenModalUi modalUi;
     CCADENZORApp cadenzor(environment, modalUi);
     if (!cadenzor.InitInstance(files))
