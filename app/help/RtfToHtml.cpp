@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace {
@@ -20,7 +21,20 @@ const char32_t kCp1252High[32] = {
     0x0153, 0xFFFD, 0x017E, 0x0178,
 };
 
-enum class Block { Paragraph, Title, Heading1, Heading2, Preformatted };
+// The control words that stand for one character.
+const std::map<std::string, char32_t> kCharacterWords = {
+    {"tab", '\t'},        {"bullet", 0x2022}, {"emdash", 0x2014},    {"endash", 0x2013},
+    {"lquote", 0x2018},   {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+};
+
+// The HTML element of each paragraph style of the documents; other styles are plain paragraphs.
+constexpr int kPreformattedStyle = 4;
+const std::map<long, const char*> kStyleTags = {
+    {1, "h2"},  // heading 1
+    {2, "h3"},  // heading 2
+    {3, "h1"},  // the title
+    {kPreformattedStyle, "pre"},
+};
 
 struct CharFormat {
     bool bold = false;
@@ -39,7 +53,7 @@ struct Group {
 };
 
 struct ParagraphFormat {
-    Block block = Block::Paragraph;
+    long style = 0;
     bool centered = false;
     bool inTable = false;
     int leftIndent = 0;  // twips
@@ -112,6 +126,7 @@ public:
 
 private:
     Group& Current() { return m_groups.back(); }
+    bool Preformatted() const { return m_paragraphFormat.style == kPreformattedStyle; }
 
     void ControlSequence()
     {
@@ -194,7 +209,7 @@ private:
         } else if (word == "plain") {
             Current().format = CharFormat{};
         } else if (word == "s") {
-            m_paragraphFormat.block = BlockOfStyle(parameter);
+            m_paragraphFormat.style = parameter;
         } else if (word == "qc") {
             m_paragraphFormat.centered = true;
         } else if (word == "li") {
@@ -215,41 +230,11 @@ private:
             Current().format.italic = on;
         } else if (word == "f") {
             Current().format.mono = parameter == kMonospacedFont;
-        } else if (word == "tab") {
-            Text('\t');
-        } else if (word == "bullet") {
-            Text(0x2022);
-        } else if (word == "emdash") {
-            Text(0x2014);
-        } else if (word == "endash") {
-            Text(0x2013);
-        } else if (word == "lquote") {
-            Text(0x2018);
-        } else if (word == "rquote") {
-            Text(0x2019);
-        } else if (word == "ldblquote") {
-            Text(0x201C);
-        } else if (word == "rdblquote") {
-            Text(0x201D);
+        } else if (auto character = kCharacterWords.find(word); character != kCharacterWords.end()) {
+            Text(character->second);
         } else if (word == "u") {
             Text(static_cast<char32_t>(parameter < 0 ? parameter + 0x10000 : parameter));
             SkipFallbackCharacter();
-        }
-    }
-
-    static Block BlockOfStyle(long style)
-    {
-        switch (style) {
-        case 1:
-            return Block::Heading1;
-        case 2:
-            return Block::Heading2;
-        case 3:
-            return Block::Title;
-        case 4:
-            return Block::Preformatted;
-        default:
-            return Block::Paragraph;
         }
     }
 
@@ -274,7 +259,7 @@ private:
             return;
         SetFormat(Current().format);
         if (c == '\t')
-            m_paragraph += m_paragraphFormat.block == Block::Preformatted ? "\t" : "&nbsp;&nbsp;";
+            m_paragraph += Preformatted() ? "\t" : "&nbsp;&nbsp;";
         else
             AppendEscaped(m_paragraph, c);
         m_paragraphEmpty = false;
@@ -290,14 +275,14 @@ private:
             m_paragraph += "<b>";
         if (format.italic)
             m_paragraph += "<i>";
-        if (format.mono && m_paragraphFormat.block != Block::Preformatted)
+        if (format.mono && !Preformatted())
             m_paragraph += "<code>";
         m_open = format;
     }
 
     void CloseFormat()
     {
-        if (m_open.mono && m_paragraphFormat.block != Block::Preformatted)
+        if (m_open.mono && !Preformatted())
             m_paragraph += "</code>";
         if (m_open.italic)
             m_paragraph += "</i>";
@@ -326,27 +311,12 @@ private:
             return;
         CloseTable();
         std::string text = TakeParagraph();
-        const char* tag = "p";
-        switch (m_paragraphFormat.block) {
-        case Block::Title:
-            tag = "h1";
-            break;
-        case Block::Heading1:
-            tag = "h2";
-            break;
-        case Block::Heading2:
-            tag = "h3";
-            break;
-        case Block::Preformatted:
-            tag = "pre";
-            break;
-        case Block::Paragraph:
-            break;
-        }
+        auto styleTag = kStyleTags.find(m_paragraphFormat.style);
+        const char* tag = styleTag == kStyleTags.end() ? "p" : styleTag->second;
         std::string style;
         if (m_paragraphFormat.leftIndent > 0)
             style += "margin-left:" + std::to_string(m_paragraphFormat.leftIndent / kTwipsPerPixel) + "px;";
-        if (m_paragraphFormat.block == Block::Preformatted)
+        if (Preformatted())
             style += "margin-top:0;margin-bottom:0;";
         m_body += std::string("<") + tag;
         if (m_paragraphFormat.centered)
