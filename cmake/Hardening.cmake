@@ -1,9 +1,9 @@
 # The hardening flags of Debian's package builds, from dpkg-buildflags (hardening=+all): fortified
 # functions, the stack protector, format checks, a read-only relocation table bound at start-up.
-# Optimisation and debug information stay the build type's; the source path is kept, for the
-# debugger. Sanitizer, fuzzer and unoptimised builds go without (fortification needs optimising,
-# and the sanitizers check more themselves).
-option(CADENZOR_HARDENING "Compile and link with Debian's hardening flags" ON)
+# `make package` builds with them; optimisation and debug information stay the build type's, and the
+# source path is kept, for the debugger. Sanitizer, fuzzer and unoptimised builds go without
+# (fortification needs optimising, and the sanitizers check more themselves).
+option(CADENZOR_HARDENING "Compile and link with Debian's hardening flags" OFF)
 find_program(CADENZOR_DPKG_BUILDFLAGS dpkg-buildflags)
 if(CADENZOR_HARDENING AND CADENZOR_DPKG_BUILDFLAGS AND NOT CADENZOR_SANITIZE AND NOT CADENZOR_FUZZ
    AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
