@@ -17,6 +17,7 @@ constexpr int kConnectTimeoutMs = 1000;
 constexpr int kWriteTimeoutMs = 3000;
 constexpr char kPathSeparator = '\0';  // the one byte no path holds
 constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kGroupAndOtherBits = 077;
 const QString kSocketPrefix = QStringLiteral("cadenzor-");
 
 // A folder, not a link to one, that the user owns and no one else may enter.
@@ -24,7 +25,7 @@ bool IsPrivateFolder(const QString& path)
 {
     struct stat status {};
     return !path.isEmpty() && lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
-           status.st_uid == getuid() && (status.st_mode & 077) == 0;
+           status.st_uid == getuid() && (status.st_mode & kGroupAndOtherBits) == 0;
 }
 
 QString SocketFolder()
