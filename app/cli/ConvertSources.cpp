@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "FormatProbe.h"
@@ -18,6 +20,41 @@ namespace fs = std::filesystem;
 namespace {
 
 using FileIdentity = std::pair<dev_t, ino_t>;
+
+// Below this many files one thread probes them all; above it, a thread per core up to kProbers.
+constexpr size_t kFilesPerProber = 256;
+constexpr unsigned kProbers = 8;
+
+struct Probed {
+    bool regular = false;  // only regular files are probed: opening a named pipe would wait for ever
+    FileIdentity identity{};
+    int format = kNotMidi;
+};
+
+// Each path's type, identity and format, probed side by side: for a large collection the probes
+// are most of the time the command spends before the first conversion.
+std::vector<Probed> ProbeAll(const std::vector<std::string>& paths, const std::function<bool()>& stop)
+{
+    std::vector<Probed> probed(paths.size());
+    std::atomic<size_t> next{0};
+    const auto probe = [&] {
+        for (size_t at = next++; at < paths.size() && !stop(); at = next++) {
+            struct stat status {};
+            if (stat(paths[at].c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+                continue;
+            probed[at] = {true, {status.st_dev, status.st_ino}, ProbeFormat(paths[at], false)};
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto threads = static_cast<unsigned>(std::min<size_t>({cores, kProbers, 1 + paths.size() / kFilesPerProber}));
+    std::vector<std::thread> helpers;
+    for (unsigned count = 1; count < threads; ++count)
+        helpers.emplace_back(probe);
+    probe();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return probed;
+}
 
 class Scanner {
 public:
@@ -61,16 +98,13 @@ public:
                 m_scan.problems.push_back(directory + ": " + error.message());
         }
         std::sort(files.begin(), files.end());
-        for (const std::string& path : files) {
-            if (m_stop())
-                return;
-            // Only regular files: opening a named pipe would wait for a writer for ever.
-            struct stat status {};
-            if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-                continue;
-            const int format = ProbeFormat(path, false);
-            if (format != kNotMidi && m_seen.insert({status.st_dev, status.st_ino}).second)
-                m_scan.sources.push_back({path, format, ""});
+        const std::vector<Probed> probed = ProbeAll(files, m_stop);
+        if (m_stop())
+            return;
+        for (size_t at = 0; at < files.size(); ++at) {
+            const Probed& file = probed[at];
+            if (file.regular && file.format != kNotMidi && m_seen.insert(file.identity).second)
+                m_scan.sources.push_back({std::move(files[at]), file.format, ""});
         }
     }
 

@@ -22,5 +22,5 @@ struct SourceScan {
 std::string CheckNamedPaths(const std::vector<std::string>& paths, bool recursive);
 
 // Named files keep their order; the files found under a folder follow in path order. stop is
-// asked between files; once it says true the scan ends with what it has.
+// asked between files, by several threads at once; once it says true the scan ends with what it has.
 SourceScan FindSources(const std::vector<std::string>& paths, const std::function<bool()>& stop);

@@ -203,7 +203,6 @@ int main(int argc, char** argv)
     Register("cli/jobs:1/20000", CliConvert, kSpeedFiles, 1);
     Register("cli/jobs:" + cores + "/20000", CliConvert, kSpeedFiles, Cores());
     Register("cli/jobs:" + cores + "/100000", CliConvert, kMemoryFiles, Cores());
-    Register("cli/jobs:1/100000", CliConvert, kMemoryFiles, 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

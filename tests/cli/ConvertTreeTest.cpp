@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <sstream>
 
 #include "CliRun.h"
 #include "ConversionDriver.h"
@@ -22,6 +24,18 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kTreeFiles = 2500;
+
+// The value of a string member of a one-line JSON object without escapes; empty when the member
+// is null or missing.
+std::string JsonMember(const std::string& line, const std::string& name)
+{
+    const std::string start = "\"" + name + "\":\"";
+    const size_t at = line.find(start);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t from = at + start.size();
+    return line.substr(from, line.find('"', from) - from);
+}
 
 struct Counts {
     int converted = 0;
@@ -180,18 +194,23 @@ TEST(ConvertInterruptTest, LeavesNothingHalfConverted)
     run.Signal(SIGINT);
     EXPECT_EQ(run.Wait(), 130);
 
-    std::smatch numbers;
     const std::string summary = run.Summary();
-    ASSERT_TRUE(std::regex_search(summary, numbers, std::regex("interrupted, (\\d+) not started"))) << summary;
-    EXPECT_GT(std::stoi(numbers[1]), 0) << "the run ended before the interrupt";
+    const size_t interrupted = summary.find("interrupted, ");
+    ASSERT_NE(interrupted, std::string::npos) << summary;
+    EXPECT_GT(std::atoi(summary.c_str() + interrupted + std::strlen("interrupted, ")), 0)
+        << "the run ended before the interrupt: " << summary;
 
     std::map<std::string, std::string> convertedInPlace;  // path -> its backup
     std::map<std::string, std::string> backupOf;          // backup -> its source
-    const std::string out = run.Out();
-    const std::regex object("\"path\":\"tree/([^\"]*)\".*\"result\":\"converted\".*\"backup\":\"tree/([^\"]*)\"");
-    for (std::sregex_iterator match(out.begin(), out.end(), object), end; match != end; ++match) {
-        convertedInPlace[(*match)[1]] = (*match)[2];
-        backupOf[(*match)[2]] = (*match)[1];
+    std::istringstream out(run.Out());
+    for (std::string line; std::getline(out, line);) {
+        // Paths below the tree, as tree::Read names them.
+        const std::string path = JsonMember(line, "path").substr(std::strlen("tree/"));
+        const std::string backup = JsonMember(line, "backup");
+        if (JsonMember(line, "result") != "converted" || backup.empty())
+            continue;
+        convertedInPlace[path] = backup.substr(std::strlen("tree/"));
+        backupOf[backup.substr(std::strlen("tree/"))] = path;
     }
     EXPECT_FALSE(convertedInPlace.empty());
     for (const auto& [path, bytes] : tree::Read(work.File("tree"))) {
