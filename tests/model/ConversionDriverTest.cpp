@@ -313,6 +313,7 @@ TEST_F(ConversionDriverTest, TemporarySongsNeverReplaceTheUsersFiles)
     // The driver's next temporary name follows this one; a user's file sits where its first
     // temporary song would go.
     const std::string probe = MakeNewFileName(".mid");
+    std::filesystem::remove(probe);
     const int counter = std::stoi(std::filesystem::path(probe).stem().string().substr(3));
     char next[32];
     std::snprintf(next, sizeof next, "new%05d1.mid", counter + 1);

@@ -1,0 +1,53 @@
+// A file written whole or not at all: the bytes go into a new exclusive temporary beside the final
+// name, and only Commit puts them under that name, once they are on disk. A temporary that is never
+// committed is removed, so no failure leaves a partial file under a name a user keeps.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+class AtomicOutput {
+public:
+    enum class IfExists {
+        Replace,  // Commit replaces a file under the final path
+        Refuse,   // nothing is created when the final path exists, and Commit never clobbers one
+    };
+
+    // Creates the temporary in the final path's folder (O_CREAT | O_EXCL, a name no other process or
+    // call holds). A final path that is a link is followed to its file. An existing final path that
+    // is no regular file (a device, a pipe) cannot be replaced by a rename: under Replace it is
+    // opened and written directly, and nothing is ever created or removed beside it.
+    explicit AtomicOutput(std::string finalPath, IfExists ifExists = IfExists::Replace);
+    // Removes the temporary unless it was committed; closes the handle.
+    ~AtomicOutput();
+    AtomicOutput(const AtomicOutput&) = delete;
+    AtomicOutput& operator=(const AtomicOutput&) = delete;
+
+    // The handle to write to; null when nothing could be created (ErrorNumber says why).
+    FILE* File() const { return file_; }
+    // Where the bytes go: the temporary, or the final path when it is written directly.
+    const std::string& Path() const { return direct_ ? finalPath_ : temporaryPath_; }
+    // The name the bytes get on Commit: the given path, or the file a link leads to.
+    const std::string& FinalPath() const { return finalPath_; }
+    // The system's error number of the last failure; 0 when nothing failed.
+    int ErrorNumber() const { return errorNumber_; }
+
+    // Flushes, syncs to the disk and closes: the temporary is complete, still under its own name.
+    bool Complete();
+    // Complete, then gives the temporary the final path: by a rename that replaces a file there, or
+    // under Refuse only while no file has that name.
+    bool Commit();
+
+private:
+    bool CreateTemporary(const struct stat* replaced);
+    bool PutInPlace();
+    bool Fail(int errorNumber);
+
+    std::string finalPath_;
+    IfExists ifExists_;
+    std::string temporaryPath_;  // empty when none was created or it has gone
+    FILE* file_ = nullptr;
+    bool direct_ = false;
+    int errorNumber_ = 0;
+};
