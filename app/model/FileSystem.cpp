@@ -61,7 +61,7 @@ bool DiskFileSystem::Copy(const std::string& from, const std::string& to, bool r
     struct stat status;
     // A new file gets the permissions of the one it copies.
     if (target.File() && !replace && fstat(fileno(source.get()), &status) == 0)
-        fchmod(fileno(target.File()), status.st_mode & kPermissionBits);
+        chmod(target.Path().c_str(), status.st_mode & kPermissionBits);
     if (target.File())
         error = CopyBytes(source.get(), target.File());
     if (error == 0 && !target.Commit())

@@ -1,10 +1,12 @@
 // AtomicOutput: the exclusive temporary beside the final name, its sync, and its rename into place.
 #include "AtomicOutput.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -15,6 +17,9 @@ constexpr size_t kMaxNameStem = 200;
 // Less the umask, as a file that fopen creates.
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 07777;
+// The kernel is asked to start writing out every this many new bytes, so that the sync at the
+// commit finds most of the file on the disk already and the conversion's own time hides the writing.
+constexpr off_t kWritebackStep = 256 * 1024;
 
 // With the process id, a name no earlier attempt of this process used; O_EXCL settles the rest.
 unsigned long temporaryCounter = 0;
@@ -46,8 +51,50 @@ bool IsSystemName(const std::string& path)
 
 }  // namespace
 
+// The temporary's descriptor under a stdio stream of its own, which counts what was written.
+struct AtomicOutput::Stream {
+    int descriptor = -1;
+    off_t position = 0;
+    off_t end = 0;
+    off_t writtenOut = 0;  // the bytes before this were handed to the kernel's write-out
+
+    static ssize_t Write(void* cookie, const char* bytes, size_t size)
+    {
+        Stream& stream = *static_cast<Stream*>(cookie);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t written = write(stream.descriptor, bytes + done, size - done);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                break;
+            done += static_cast<size_t>(written);
+        }
+        stream.position += static_cast<off_t>(done);
+        stream.end = std::max(stream.end, stream.position);
+        if (stream.end - stream.writtenOut >= kWritebackStep) {
+            sync_file_range(stream.descriptor, stream.writtenOut, stream.end - stream.writtenOut,
+                            SYNC_FILE_RANGE_WRITE);
+            stream.writtenOut = stream.end;
+        }
+        // 0 tells the stream of an error, whose errno write left.
+        return static_cast<ssize_t>(done);
+    }
+    static int Seek(void* cookie, off64_t* offset, int whence)
+    {
+        Stream& stream = *static_cast<Stream*>(cookie);
+        const off_t at = whence == SEEK_CUR && *offset == 0 ? stream.position : lseek(stream.descriptor, *offset, whence);
+        if (at < 0)
+            return -1;
+        stream.position = *offset = at;
+        return 0;
+    }
+    // The descriptor outlives the stream: the sync needs it.
+    static int CloseStream(void*) { return 0; }
+};
+
 AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists)
-    : finalPath_(std::move(finalPath)), ifExists_(ifExists)
+    : finalPath_(std::move(finalPath)), target_(finalPath_), ifExists_(ifExists)
 {
     struct stat existing;
     const bool exists = stat(finalPath_.c_str(), &existing) == 0;
@@ -71,9 +118,9 @@ AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists)
     // A link stays a link: the file it leads to is the one replaced.
     struct stat entry;
     if (lstat(finalPath_.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
-        if (char* target = realpath(finalPath_.c_str(), nullptr)) {
-            finalPath_ = target;
-            std::free(target);
+        if (char* resolved = realpath(finalPath_.c_str(), nullptr)) {
+            target_ = resolved;
+            std::free(resolved);
         }
     }
     CreateTemporary(&existing);
@@ -81,8 +128,7 @@ AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists)
 
 AtomicOutput::~AtomicOutput()
 {
-    if (file_)
-        std::fclose(file_);
+    CloseHandles();
     if (!temporaryPath_.empty())
         unlink(temporaryPath_.c_str());
 }
@@ -90,7 +136,7 @@ AtomicOutput::~AtomicOutput()
 bool AtomicOutput::CreateTemporary(const struct stat* replaced)
 {
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-        const std::string name = TemporaryName(finalPath_);
+        const std::string name = TemporaryName(target_);
         const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (descriptor < 0) {
             if (errno == EEXIST)
@@ -103,51 +149,92 @@ bool AtomicOutput::CreateTemporary(const struct stat* replaced)
             fchmod(descriptor, replaced->st_mode & kPermissionBits);
             [[maybe_unused]] const int ignored = fchown(descriptor, replaced->st_uid, replaced->st_gid);
         }
-        file_ = fdopen(descriptor, "wb");
-        if (!file_) {
-            const int error = errno;
-            close(descriptor);
-            return Fail(error);
-        }
-        return true;
+        stream_ = std::make_unique<Stream>();
+        stream_->descriptor = descriptor;
+        file_ = fopencookie(stream_.get(), "w", {nullptr, Stream::Write, Stream::Seek, Stream::CloseStream});
+        return file_ || Fail(errno);
     }
     return Fail(EEXIST);
 }
 
-bool AtomicOutput::Complete()
+bool AtomicOutput::Close()
 {
     if (!file_)
         return errorNumber_ == 0 && (direct_ || !temporaryPath_.empty());
     FILE* file = file_;
     file_ = nullptr;
-    int error = 0;
-    if (std::fflush(file) != 0)
-        error = errno;
-    // A device or a pipe keeps nothing to sync.
-    else if (!direct_ && fsync(fileno(file)) != 0)
-        error = errno;
+    int error = std::fflush(file) == 0 ? 0 : errno;
     if (std::fclose(file) != 0 && error == 0)
         error = errno;
+    if (stream_ && close(stream_->descriptor) != 0 && error == 0)
+        error = errno;
+    stream_.reset();
     return error == 0 || Fail(error);
 }
 
 bool AtomicOutput::Commit()
 {
-    if (!Complete())
-        return false;
-    return direct_ || PutInPlace();
+    if (direct_)
+        return Close();
+    return Sync() && Close() && PutInPlace();
+}
+
+AtomicOutput* AtomicOutput::CommitAll(const std::vector<AtomicOutput*>& outputs)
+{
+    std::string syncedFolder;
+    for (AtomicOutput* output : outputs) {
+        if (!output->Close())
+            return output;
+        const std::string folder = FolderOf(output->temporaryPath_);
+        if (output->direct_ || folder == syncedFolder)
+            continue;
+        // One sync writes out every temporary on the folder's file system.
+        const int handle = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = handle >= 0 && syncfs(handle) == 0;
+        const int error = errno;
+        if (handle >= 0)
+            close(handle);
+        if (!synced) {
+            output->Fail(error);
+            return output;
+        }
+        syncedFolder = folder;
+    }
+    for (AtomicOutput* output : outputs)
+        if (!output->direct_ && !output->PutInPlace())
+            return output;
+    return nullptr;
+}
+
+// The bytes on the disk before the rename, so that no crash leaves the final name on a file that
+// lost its content.
+bool AtomicOutput::Sync()
+{
+    if (file_) {
+        if (std::fflush(file_) != 0 || fsync(stream_->descriptor) != 0)
+            return Fail(errno);
+        return true;
+    }
+    // Closed already: the temporary is opened again for its sync.
+    const int handle = temporaryPath_.empty() ? -1 : open(temporaryPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return errorNumber_ == 0 ? Fail(errno) : false;
+    const bool synced = fsync(handle) == 0;
+    const int error = errno;
+    close(handle);
+    return synced || Fail(error);
 }
 
 bool AtomicOutput::PutInPlace()
 {
     if (ifExists_ == IfExists::Replace) {
-        if (std::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0)
+        if (std::rename(temporaryPath_.c_str(), target_.c_str()) != 0)
             return Fail(errno);
-    } else if (renameat2(AT_FDCWD, temporaryPath_.c_str(), AT_FDCWD, finalPath_.c_str(), RENAME_NOREPLACE) != 0) {
+    } else if (renameat2(AT_FDCWD, temporaryPath_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
         // A file system without the no-replace rename: a hard link refuses an existing name alike.
         if (errno != EINVAL && errno != ENOSYS)
             return Fail(errno);
-        if (link(temporaryPath_.c_str(), finalPath_.c_str()) != 0)
+        if (link(temporaryPath_.c_str(), target_.c_str()) != 0)
             return Fail(errno);
         unlink(temporaryPath_.c_str());
     }
@@ -158,9 +245,18 @@ bool AtomicOutput::PutInPlace()
 bool AtomicOutput::Fail(int errorNumber)
 {
     errorNumber_ = errorNumber;
+    CloseHandles();
+    return false;
+}
+
+void AtomicOutput::CloseHandles()
+{
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
     }
-    return false;
+    if (stream_) {
+        close(stream_->descriptor);
+        stream_.reset();
+    }
 }

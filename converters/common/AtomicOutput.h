@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <sys/stat.h>
+#include <vector>
+
+struct stat;
 
 class AtomicOutput {
 public:
@@ -28,25 +31,34 @@ public:
     FILE* File() const { return file_; }
     // Where the bytes go: the temporary, or the final path when it is written directly.
     const std::string& Path() const { return direct_ ? finalPath_ : temporaryPath_; }
-    // The name the bytes get on Commit: the given path, or the file a link leads to.
+    // The path as given, for reports; Commit puts the bytes under it (or under the file it links to).
     const std::string& FinalPath() const { return finalPath_; }
     // The system's error number of the last failure; 0 when nothing failed.
     int ErrorNumber() const { return errorNumber_; }
 
-    // Flushes, syncs to the disk and closes: the temporary is complete, still under its own name.
-    bool Complete();
-    // Complete, then gives the temporary the final path: by a rename that replaces a file there, or
-    // under Refuse only while no file has that name.
+    // Flushes and closes: the temporary holds every byte, still under its own name.
+    bool Close();
+    // Close, sync the bytes to the disk, then give the temporary the final path: by a rename that
+    // replaces a file there, or under Refuse only while no file has that name.
     bool Commit();
+    // Commit for the many outputs of one run (a song file each): one sync of their file system
+    // instead of one per file. The first output that failed; null when all were committed.
+    static AtomicOutput* CommitAll(const std::vector<AtomicOutput*>& outputs);
 
 private:
+    struct Stream;
+
     bool CreateTemporary(const struct stat* replaced);
+    bool Sync();
     bool PutInPlace();
     bool Fail(int errorNumber);
+    void CloseHandles();
 
     std::string finalPath_;
+    std::string target_;  // the final path, a link resolved: the name the temporary takes
     IfExists ifExists_;
     std::string temporaryPath_;  // empty when none was created or it has gone
+    std::unique_ptr<Stream> stream_;  // the temporary's descriptor behind file_
     FILE* file_ = nullptr;
     bool direct_ = false;
     int errorNumber_ = 0;

@@ -30,7 +30,7 @@ int Split(const char* source)
         return 1;
     }
     bool read = reader.ReadFile();
-    if (!read)
+    if (!read && !songSplitRun.outputFailed)
         ReportReadError(source, reader.eventStart);
     reader.CloseOutput();
     const bool written = read && !songSplitRun.outputFailed && SongSplitReader::CommitOutputs();

@@ -25,18 +25,25 @@ void SongSplitReader::CloseOutput()
     songSplitRun.outputWriter.reset();
     // Closed now, so that a source of many songs holds one open output at a time.
     AtomicOutput& output = *songSplitRun.outputs.back();
-    if (!songSplitRun.outputFailed && !output.Complete()) {
+    if (!songSplitRun.outputFailed && !output.Close()) {
         ReportWriteError(output.FinalPath().c_str(), output.ErrorNumber());
         songSplitRun.outputFailed = true;
     }
+    // The songs after a lost one are not written: no output of the run is kept, and a full disk
+    // would only report each of them again.
+    if (songSplitRun.outputFailed)
+        abort = true;
 }
 
 bool SongSplitReader::CommitOutputs()
 {
+    std::vector<AtomicOutput*> outputs;
     for (const std::unique_ptr<AtomicOutput>& output : songSplitRun.outputs)
-        if (!CommitOutput(*output))
-            return false;
-    return true;
+        outputs.push_back(output.get());
+    AtomicOutput* failed = AtomicOutput::CommitAll(outputs);
+    if (failed)
+        ReportWriteError(failed->FinalPath().c_str(), failed->ErrorNumber());
+    return !failed;
 }
 
 void SongSplitReader::Error(const char* message)
@@ -64,13 +71,14 @@ void SongSplitReader::OnHeader(int format, int trackCount, int)
 void SongSplitReader::OnTrackStart(int number, uint32_t, int)
 {
     CloseOutput();
+    if (abort)
+        return;
     songSplitRun.outputName = SongOutputName(number);
     const char* name = songSplitRun.outputName.c_str();
     std::unique_ptr<AtomicOutput> file = NewOwned<AtomicOutput>(songSplitRun.outputName);
     if (file && !file->File()) {
         errno = file->ErrorNumber();
         ReportOpenFailure(name);
-        songSplitRun.outputFailed = true;
         abort = true;
         return;
     }

@@ -16,7 +16,7 @@ struct SongSplitRun {
     const char* outputPrefix = "out";
     std::string outputName;                    // the output being written
     std::unique_ptr<MidiWriter> outputWriter;  // none between tracks
-    bool outputFailed = false;                 // an output could not be created or lost bytes
+    bool outputFailed = false;                 // an output lost bytes (reported); the read stops
     // Every output of the run, complete on disk under a temporary name until all are committed.
     std::vector<std::unique_ptr<AtomicOutput>> outputs;
 };

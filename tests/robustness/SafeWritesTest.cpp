@@ -175,6 +175,32 @@ TEST(SafeWrites, ToolsAtAFileSizeLimitKeepTheOldDestination)
     }
 }
 
+TEST(SafeWrites, SongSplitOutOfRoomReportsOnceAndWritesNoSong)
+{
+    TempDir dir;
+    SmfBuilder songs;
+    songs.Header(kFormat2, -1, fixtures::kDivision);
+    for (int song = 0; song < 40; ++song) {
+        Bytes notes;
+        for (int i = 0; i < 100; ++i)
+            notes = Concat({notes, fixtures::Note(song % 16, 40 + i % 40)});
+        songs.Track(Concat({notes, EndOfTrack()}));
+    }
+    songs.WriteTo(dir.File("in.mid"));
+    SmfBuilder::WriteFileBytes(dir.File("song1.mid"), kOldContent);
+    std::pair<int, std::string> run;
+    {
+        // Room for the reports on standard error, none for a song of 100 notes.
+        FileSizeLimit disk(500);
+        run = RunTool(songsplt_main, {"songsplt", "-q", "-prefix", dir.File("song"), dir.File("in.mid")});
+    }
+    EXPECT_EQ(run.first, 1);
+    EXPECT_EQ(run.second, "writing " + dir.File("song1.mid") + "\nerror: write error on " + dir.File("song1.mid") +
+                              ": File too large\n");
+    EXPECT_EQ(dir.Names(), (Names{"in.mid", "song1.mid"}));
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("song1.mid")), kOldContent);
+}
+
 TEST(SafeWrites, OutputsThatCannotBeSeekedAreNamedSo)
 {
     TempDir dir;
