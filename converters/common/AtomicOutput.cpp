@@ -166,8 +166,12 @@ bool AtomicOutput::Close()
     int error = std::fflush(file) == 0 ? 0 : errno;
     if (std::fclose(file) != 0 && error == 0)
         error = errno;
-    if (stream_ && close(stream_->descriptor) != 0 && error == 0)
-        error = errno;
+    if (stream_) {
+        // The rest goes out too, so that a later sync has little to wait for.
+        sync_file_range(stream_->descriptor, stream_->writtenOut, 0, SYNC_FILE_RANGE_WRITE);
+        if (close(stream_->descriptor) != 0 && error == 0)
+            error = errno;
+    }
     stream_.reset();
     return error == 0 || Fail(error);
 }
@@ -181,25 +185,14 @@ bool AtomicOutput::Commit()
 
 AtomicOutput* AtomicOutput::CommitAll(const std::vector<AtomicOutput*>& outputs)
 {
-    std::string syncedFolder;
-    for (AtomicOutput* output : outputs) {
+    // Each closed and its write-out started first; then the first sync waits for the journal, and
+    // the others find their files on the disk already.
+    for (AtomicOutput* output : outputs)
         if (!output->Close())
             return output;
-        const std::string folder = FolderOf(output->temporaryPath_);
-        if (output->direct_ || folder == syncedFolder)
-            continue;
-        // One sync writes out every temporary on the folder's file system.
-        const int handle = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool synced = handle >= 0 && syncfs(handle) == 0;
-        const int error = errno;
-        if (handle >= 0)
-            close(handle);
-        if (!synced) {
-            output->Fail(error);
+    for (AtomicOutput* output : outputs)
+        if (!output->direct_ && !output->Sync())
             return output;
-        }
-        syncedFolder = folder;
-    }
     for (AtomicOutput* output : outputs)
         if (!output->direct_ && !output->PutInPlace())
             return output;

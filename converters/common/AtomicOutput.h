@@ -41,8 +41,9 @@ public:
     // Close, sync the bytes to the disk, then give the temporary the final path: by a rename that
     // replaces a file there, or under Refuse only while no file has that name.
     bool Commit();
-    // Commit for the many outputs of one run (a song file each): one sync of their file system
-    // instead of one per file. The first output that failed; null when all were committed.
+    // Commit for the many outputs of one run (a song file each): all closed before the first is
+    // synced, so that the syncs share the disk's work. The first output that failed; null when all
+    // were committed.
     static AtomicOutput* CommitAll(const std::vector<AtomicOutput*>& outputs);
 
 private:
