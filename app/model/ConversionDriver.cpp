@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ConsoleCapture.h"
 #include "ConversionCheck.h"
 #include "ConverterCalls.h"
 #include "DriverFileNames.h"
@@ -48,10 +49,22 @@ bool IsFormat(int code)
     return code == kFormat0 || code == kFormat1 || code == kFormat2;
 }
 
+// One converter call; what it prints is added to console.
 bool Run(const Converter& converter, const DriverConverters& entries, const std::string& input,
-         const std::string& output)
+         const std::string& output, std::string& console)
 {
-    return RunConverter(converter.tool, input, output, entries.*converter.entry);
+    ConsoleCapture capture;
+    const bool ok = RunConverter(converter.tool, input, output, entries.*converter.entry);
+    console += capture.Finish();
+    return ok;
+}
+
+bool SplitSongs(const std::string& prefix, const std::string& input, ConverterEntry songsplt, std::string& console)
+{
+    ConsoleCapture capture;
+    const bool ok = RunSongSplit(prefix, input, songsplt);
+    console += capture.Finish();
+    return ok;
 }
 
 // A temporary prefix whose own name "newNNNNN.mid" stays claimed, so that no other process builds
@@ -114,10 +127,12 @@ ConversionOutcome ConversionDriver::ConvertFile(std::string path, int source, in
     outcome.to = target;
     if (source == target || !IsFormat(source) || !IsFormat(target) || path.empty())
         return outcome;
+    m_console.clear();
     if (source == kFormat2)
         ConvertSongs(path, target, outcome);
     else
         ConvertInPlace(path, source, target, outcome);
+    outcome.converterOutput = std::move(m_console);
     return outcome;
 }
 
@@ -161,13 +176,13 @@ bool ConversionDriver::RunInPlaceRoute(const std::string& input, const std::stri
         if (route.source != source || route.target != target)
             continue;
         if (!route.second.tool)
-            return Run(route.first, m_converters, input, output);
+            return Run(route.first, m_converters, input, output, m_console);
         // Claimed by its creation: the name is this conversion's until it is removed.
         const std::string temporary = MakeNewFileName(".mid");
         if (temporary.empty())
             return false;
-        const bool ok = Run(route.first, m_converters, input, temporary) &&
-                        Run(route.second, m_converters, temporary, output);
+        const bool ok = Run(route.first, m_converters, input, temporary, m_console) &&
+                        Run(route.second, m_converters, temporary, output, m_console);
         m_files.Remove(temporary);
         return ok;
     }
@@ -186,7 +201,7 @@ void ConversionDriver::ConvertSongs(const std::string& path, int target, Convers
     if (!MayWriteSongFiles(path, prefix, songCount, outcome))
         return;
 
-    bool ok = target == kFormat0 ? RunSongSplit(prefix, path, m_converters.songsplt)
+    bool ok = target == kFormat0 ? SplitSongs(prefix, path, m_converters.songsplt, m_console)
                                  : SplitIntoFormat1(path, prefix, songCount);
     const std::string mismatch = ok && m_verify ? VerifySongs(path, prefix, songCount, target) : "";
     // Exactly the songs of this source: a file numbered past them is someone else's.
@@ -247,11 +262,12 @@ bool ConversionDriver::SplitIntoFormat1(const std::string& path, const std::stri
     if (!ClaimTemporarySongs(songCount, claimed))
         return false;
     const std::string temporaryPrefix = StripExtension(claimed.front());
-    bool ok = RunSongSplit(temporaryPrefix, path, m_converters.songsplt);
+    bool ok = SplitSongs(temporaryPrefix, path, m_converters.songsplt, m_console);
     // Every song must convert for the whole to count as done; after a failed split the claimed
     // names are still empty.
     for (int number = 1; ok && number <= songCount; ++number)
-        ok = Run(kChanSplit, m_converters, SongFileName(temporaryPrefix, number), SongFileName(prefix, number));
+        ok = Run(kChanSplit, m_converters, SongFileName(temporaryPrefix, number), SongFileName(prefix, number),
+                 m_console);
     for (const std::string& name : claimed)
         m_files.Remove(name);
     return ok;

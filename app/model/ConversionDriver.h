@@ -50,4 +50,5 @@ private:
     FileSystem& m_files;
     DriverConverters m_converters;
     bool m_verify = true;
+    std::string m_console;  // what the converters of the conversion under way have printed
 };
