@@ -6,7 +6,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <queue>
 #include <utility>
 #include <vector>
 
@@ -268,38 +270,42 @@ private:
     bool failed_ = false;
 };
 
-// Every track at once, merged by time; on equal times the lower track first.
+// Every track at once, merged by time; on equal times the lower track first. The cursors that hold
+// an event wait in a heap by (time, track), so a file of many tracks costs a few steps per event.
 class MergedTracks : public EventSource {
 public:
     explicit MergedTracks(const TrackTable& table)
     {
         for (const Span& span : table.spans) {
             cursors_.push_back(std::make_unique<TrackCursor>(table.name, table.File(), span, 0));
-            pending_.push_back(Advance(*cursors_.back()));
+            Advance(static_cast<int>(cursors_.size()) - 1);
         }
     }
     const Event* Next() override
     {
         if (taken_ >= 0)
-            pending_[taken_] = Advance(*cursors_[taken_]);
-        taken_ = -1;
-        for (size_t i = 0; i < cursors_.size(); ++i)
-            if (pending_[i] && (taken_ < 0 || cursors_[i]->current.time < cursors_[taken_]->current.time))
-                taken_ = static_cast<int>(i);
-        return taken_ >= 0 ? &cursors_[taken_]->current : nullptr;
+            Advance(taken_);
+        if (waiting_.empty())
+            return nullptr;
+        taken_ = waiting_.top().second;
+        waiting_.pop();
+        return &cursors_[taken_]->current;
     }
     bool Failed() const override { return failed_; }
 
 private:
-    bool Advance(TrackCursor& cursor)
+    using Waiting = std::pair<int64_t, int>;  // the time of a cursor's event, the cursor
+
+    void Advance(int track)
     {
-        const bool more = cursor.Next();
+        TrackCursor& cursor = *cursors_[track];
+        if (cursor.Next())
+            waiting_.emplace(cursor.current.time, track);
         failed_ = failed_ || cursor.failed;
-        return more;
     }
 
     std::vector<std::unique_ptr<TrackCursor>> cursors_;
-    std::vector<char> pending_;  // the cursor holds an event not yet taken
+    std::priority_queue<Waiting, std::vector<Waiting>, std::greater<Waiting>> waiting_;
     int taken_ = -1;
     bool failed_ = false;
 };
