@@ -44,8 +44,11 @@ bool Check(const Verified& v)
 {
     if (v.songs == 0)
         return ConversionCheck::InPlace(v.source, v.sourceFormat, v.output, v.target).Matches();
+    std::vector<std::string> songFiles;
     for (int song = 1; song <= v.songs; ++song)
-        if (!ConversionCheck::Song(v.source, song, v.output + std::to_string(song) + ".mid", v.target).Matches())
+        songFiles.push_back(v.output + std::to_string(song) + ".mid");
+    for (const ConversionCheck& check : ConversionCheck::Songs(v.source, songFiles, v.target))
+        if (!check.Matches())
             return false;
     return true;
 }

@@ -312,7 +312,7 @@ private:
 
 class Comparison {
 public:
-    Comparison(const std::string& source, const std::string& result) : source_(source), result_(result) {}
+    Comparison(const TrackTable& source, const std::string& result) : source_(source), result_(result) {}
 
     // The first difference, or why the files cannot be compared; empty when they match.
     std::string InPlace(int sourceFormat, int targetFormat)
@@ -439,7 +439,7 @@ private:
         return {};
     }
 
-    TrackTable source_;
+    const TrackTable& source_;
     TrackTable result_;
 };
 
@@ -448,11 +448,25 @@ private:
 ConversionCheck ConversionCheck::InPlace(const std::string& source, int sourceFormat, const std::string& result,
                                          int targetFormat)
 {
-    return ConversionCheck(Comparison(source, result).InPlace(sourceFormat, targetFormat));
+    const TrackTable sourceTable(source);
+    return ConversionCheck(Comparison(sourceTable, result).InPlace(sourceFormat, targetFormat));
 }
 
 ConversionCheck ConversionCheck::Song(const std::string& source, int song, const std::string& songFile,
                                       int targetFormat)
 {
-    return ConversionCheck(Comparison(source, songFile).Song(song, targetFormat));
+    const TrackTable sourceTable(source);
+    return ConversionCheck(Comparison(sourceTable, songFile).Song(song, targetFormat));
+}
+
+std::vector<ConversionCheck> ConversionCheck::Songs(const std::string& source, const std::vector<std::string>& songFiles,
+                                                    int targetFormat)
+{
+    // The source's tracks are framed once for all its songs.
+    const TrackTable sourceTable(source);
+    std::vector<ConversionCheck> checks;
+    for (size_t song = 0; song < songFiles.size(); ++song)
+        checks.push_back(
+            ConversionCheck(Comparison(sourceTable, songFiles[song]).Song(static_cast<int>(song) + 1, targetFormat)));
+    return checks;
 }

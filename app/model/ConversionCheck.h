@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class ConversionCheck {
 public:
@@ -16,6 +17,10 @@ public:
     // Song number song (from 1) of a format 2 source against its song file of format 0 (the track
     // after a tempo event of the default tempo) or 1 (that, split by channel).
     static ConversionCheck Song(const std::string& source, int song, const std::string& songFile, int targetFormat);
+    // Every song of the source against its file, songFiles[0] being song 1's: Song for each, with the
+    // source framed once.
+    static std::vector<ConversionCheck> Songs(const std::string& source, const std::vector<std::string>& songFiles,
+                                              int targetFormat);
 
     bool Matches() const { return difference_.empty(); }
     // The first difference: where, and the event each side has there. Empty when they match.

@@ -221,16 +221,18 @@ void ConversionDriver::ConvertSongs(const std::string& path, int target, Convers
 std::string ConversionDriver::VerifySongs(const std::string& path, const std::string& prefix, int songCount,
                                           int target)
 {
+    std::vector<std::string> songs;
+    for (int number = 1; number <= songCount; ++number)
+        songs.push_back(SongFileName(prefix, number));
+    const std::vector<ConversionCheck> checks = ConversionCheck::Songs(path, songs, target);
     std::string first;
-    for (int number = 1; number <= songCount; ++number) {
-        const std::string song = SongFileName(prefix, number);
-        const ConversionCheck check = ConversionCheck::Song(path, number, song, target);
-        if (check.Matches())
+    for (size_t song = 0; song < songs.size(); ++song) {
+        if (checks[song].Matches())
             continue;
         // Written by this conversion and wrong: no file of it stays under a song's name.
-        m_files.Remove(song);
+        m_files.Remove(songs[song]);
         if (first.empty())
-            first = song + ": " + check.Difference();
+            first = songs[song] + ": " + checks[song].Difference();
     }
     return first;
 }
