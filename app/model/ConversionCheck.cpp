@@ -175,13 +175,13 @@ private:
         current.bytes = std::move(bytes);
         kept_ = true;
     }
+    // Into the kept event's own string, whose room stays from event to event: the common case costs
+    // no new string.
     void KeepShort(int status, int first = -1, int second = -1)
     {
-        std::string bytes(1, static_cast<char>(status));
-        for (int data : {first, second})
-            if (data >= 0)
-                bytes += static_cast<char>(data);
-        Keep(std::move(bytes));
+        const char bytes[] = {static_cast<char>(status), static_cast<char>(first), static_cast<char>(second)};
+        current.bytes.assign(bytes, first < 0 ? 1 : second < 0 ? 2 : 3);
+        kept_ = true;
     }
     // The bytes of a long event, read from the file: as they are up to kLongestKeptEvent, beyond
     // that as their length and hash.
