@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -49,7 +50,73 @@ bool IsSystemName(const std::string& path)
     return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
 }
 
+// The signals that end a tool at the user's (or the shell's) request.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// Every temporary of the process not yet committed or removed, for the signal handler.
+std::vector<std::string>& LiveTemporaries()
+{
+    static std::vector<std::string> live;
+    return live;
+}
+
+// The ending signals wait while the list of temporaries changes, so the handler never sees it
+// half changed.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : kEndingSignals)
+            sigaddset(&held, signal);
+        sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+void AddLive(const std::string& path)
+{
+    EndingSignalsHeld held;
+    LiveTemporaries().push_back(path);
+}
+
+void RemoveLive(const std::string& path)
+{
+    EndingSignalsHeld held;
+    std::vector<std::string>& live = LiveTemporaries();
+    live.erase(std::remove(live.begin(), live.end(), path), live.end());
+}
+
+extern "C" void RemoveTemporariesAndEnd(int signal)
+{
+    for (const std::string& path : LiveTemporaries())
+        unlink(path.c_str());
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
 }  // namespace
+
+void AtomicOutput::RemoveTemporariesOnSignals()
+{
+    LiveTemporaries();
+    for (const int signal : kEndingSignals) {
+        struct sigaction current;
+        // A signal the caller ignores or handles stays so.
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction removing = {};
+        removing.sa_handler = RemoveTemporariesAndEnd;
+        sigemptyset(&removing.sa_mask);
+        sigaction(signal, &removing, nullptr);
+    }
+}
 
 // The temporary's descriptor under a stdio stream of its own, which counts what was written.
 struct AtomicOutput::Stream {
@@ -129,8 +196,10 @@ AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists)
 AtomicOutput::~AtomicOutput()
 {
     CloseHandles();
-    if (!temporaryPath_.empty())
+    if (!temporaryPath_.empty()) {
         unlink(temporaryPath_.c_str());
+        RemoveLive(temporaryPath_);
+    }
 }
 
 bool AtomicOutput::CreateTemporary(const struct stat* replaced)
@@ -144,6 +213,7 @@ bool AtomicOutput::CreateTemporary(const struct stat* replaced)
             return Fail(errno);
         }
         temporaryPath_ = name;
+        AddLive(name);
         // The new file takes the place of the old one with its permissions (and owner, where allowed).
         if (replaced) {
             fchmod(descriptor, replaced->st_mode & kPermissionBits);
@@ -231,6 +301,7 @@ bool AtomicOutput::PutInPlace()
             return Fail(errno);
         unlink(temporaryPath_.c_str());
     }
+    RemoveLive(temporaryPath_);
     temporaryPath_.clear();
     return true;
 }

@@ -46,6 +46,10 @@ public:
     // were committed.
     static AtomicOutput* CommitAll(const std::vector<AtomicOutput*>& outputs);
 
+    // For a program that ends when interrupted (a tool): SIGINT, SIGTERM, SIGHUP and SIGPIPE, while
+    // they have their default action, first remove every temporary not yet committed.
+    static void RemoveTemporariesOnSignals();
+
 private:
     struct Stream;
 

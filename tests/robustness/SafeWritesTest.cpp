@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "MidiFixtures.h"
 #include "RecordingPrompts.h"
 #include "TempDir.h"
+#include "common/AtomicOutput.h"
 
 namespace {
 
@@ -363,6 +365,40 @@ TEST(SafeWrites, AConversionKilledMidwayLeavesTheFileWholeAndTheBackupWholeOrAbs
         // Only hidden temporaries may stay after a kill; no other name appears.
         for (const std::string& name : dir.Names())
             EXPECT_TRUE(name == "song.mid" || name == "song.bak" || name[0] == '.') << name;
+    }
+}
+
+TEST(SafeWrites, AToolInterruptedByASignalRemovesItsTemporary)
+{
+    const Bytes source = LargeSource(kFormat0, 400000);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempDir dir;
+        const std::string in = dir.File("in.mid");
+        const std::string out = dir.File("out.mid");
+        SmfBuilder::WriteFileBytes(in, source);
+        SmfBuilder::WriteFileBytes(out, kOldContent);
+        const pid_t child = Spawn([&] {
+            // As the tool's own program does.
+            AtomicOutput::RemoveTemporariesOnSignals();
+            const char* const argv[] = {"chansplt", in.c_str(), out.c_str()};
+            return chansplt_main(3, argv);
+        });
+        // Interrupted while its temporary exists.
+        const auto hasTemporary = [&] {
+            const Names names = dir.Names();
+            return std::any_of(names.begin(), names.end(), [](const std::string& name) { return name[0] == '.'; });
+        };
+        for (int wait = 0; wait < 50000 && !hasTemporary(); ++wait)
+            usleep(100);
+        ASSERT_TRUE(hasTemporary());
+        kill(child, signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(dir.Names(), (Names{"in.mid", "out.mid"}));
+        EXPECT_EQ(SmfBuilder::ReadFileBytes(out), kOldContent);
     }
 }
 
