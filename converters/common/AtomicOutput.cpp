@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,10 +54,11 @@ bool IsSystemName(const std::string& path)
 // The signals that end a tool at the user's (or the shell's) request.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-// Every temporary of the process not yet committed or removed, for the signal handler.
-std::vector<std::string>& LiveTemporaries()
+// Every temporary of the process not yet committed or removed, for the signal handler. A set, as a
+// run of many songs holds them all until it commits them one by one.
+std::set<std::string>& LiveTemporaries()
 {
-    static std::vector<std::string> live;
+    static std::set<std::string> live;
     return live;
 }
 
@@ -83,14 +85,13 @@ private:
 void AddLive(const std::string& path)
 {
     EndingSignalsHeld held;
-    LiveTemporaries().push_back(path);
+    LiveTemporaries().insert(path);
 }
 
 void RemoveLive(const std::string& path)
 {
     EndingSignalsHeld held;
-    std::vector<std::string>& live = LiveTemporaries();
-    live.erase(std::remove(live.begin(), live.end(), path), live.end());
+    LiveTemporaries().erase(path);
 }
 
 extern "C" void RemoveTemporariesAndEnd(int signal)
