@@ -17,7 +17,6 @@
 #include "JobQueue.h"
 #include "MidiFileList.h"
 #include "WorkerConsole.h"
-#include "WorkerFolders.h"
 #include "WorkerPool.h"
 #include "WriteNames.h"
 
@@ -92,17 +91,8 @@ int RunConvertCommand(int argc, const char* const* argv)
     }
 
     InterruptWatch interrupt;
-    WorkerFolders folders;
-    const auto work = [&](const std::string& path) {
-        static const bool inOwnFolder = folders.EnterOwn();
-        if (!inOwnFolder && folders.Made())
-            return Refused({path, kNotMidi, "left alone: its worker has no folder of its own"}, options.target);
-        ConversionOutcome outcome = ConvertOne(options, folders.Absolute(path));
-        folders.Respell(path, outcome);
-        return outcome;
-    };
-    // Without folders of their own, two workers could pick the same temporary names.
-    int workers = folders.Made() ? options.jobs : 1;
+    const auto work = [&](const std::string& path) { return ConvertOne(options, path); };
+    int workers = options.jobs;
     if (!options.recursive)
         workers = std::min(workers, static_cast<int>(options.paths.size()));
     WorkerPool pool(workers, work, interrupt);
