@@ -1,13 +1,14 @@
-// The job queue: a bounded look-ahead past jobs that must wait.
+// The job queue: a waiting line per folder with a bounded look-ahead past jobs that must wait, and
+// the folders ordered by their jobs under way.
 #include "JobQueue.h"
 
 #include <algorithm>
-#include <numeric>
 #include <unordered_map>
 
 namespace {
 
-// How far past waiting jobs the queue looks for one that may start; beyond it, it waits too.
+// How far past waiting jobs of a folder the queue looks for one that may start; beyond it, it
+// waits too.
 constexpr size_t kLookAhead = 256;
 
 bool AllDigits(const std::string& text, size_t from)
@@ -32,15 +33,24 @@ bool RootsMayClash(const NameRoot& a, const NameRoot& b)
 
 JobQueue::JobQueue(std::vector<NameRoot> roots) : m_roots(std::move(roots)), m_waiting(m_roots.size())
 {
-    std::iota(m_waiting.begin(), m_waiting.end(), 0);
     std::unordered_map<std::string, int> groups;
+    std::unordered_map<int, int> folders;
     m_groupOf.reserve(m_roots.size());
-    for (const NameRoot& name : m_roots) {
+    m_folderOf.reserve(m_roots.size());
+    for (size_t job = 0; job < m_roots.size(); ++job) {
+        const NameRoot& name = m_roots[job];
         const size_t end = name.root.find_last_not_of("0123456789");
         const std::string key = std::to_string(name.folder) + '/' + name.root.substr(0, end == std::string::npos ? 0 : end + 1);
         m_groupOf.push_back(groups.emplace(key, static_cast<int>(groups.size())).first->second);
+        const int folder = folders.emplace(name.folder, static_cast<int>(folders.size())).first->second;
+        m_folderOf.push_back(folder);
+        if (static_cast<size_t>(folder) == m_folders.size())
+            m_folders.emplace_back();
+        m_folders[static_cast<size_t>(folder)].waiting.push_back(static_cast<int>(job));
     }
     m_running.resize(groups.size());
+    for (size_t folder = 0; folder < m_folders.size(); ++folder)
+        m_ready.insert({0, static_cast<int>(folder)});
 }
 
 bool JobQueue::ClashesWithAny(int job, const std::vector<int>& others) const
@@ -50,21 +60,45 @@ bool JobQueue::ClashesWithAny(int job, const std::vector<int>& others) const
     });
 }
 
-int JobQueue::Start()
+int JobQueue::TakeStartable(Folder& folder)
 {
     // Jobs passed over keep their turn ahead of every later job whose names they may write.
     std::unordered_map<int, std::vector<int>> passed;  // by group
-    const size_t end = std::min(m_waiting.size(), kLookAhead);
+    const size_t end = std::min(folder.waiting.size(), kLookAhead);
     for (size_t at = 0; at < end; ++at) {
-        const int job = m_waiting[at];
+        const int job = folder.waiting[at];
         const int group = m_groupOf[static_cast<size_t>(job)];
-        std::vector<int>& running = m_running[static_cast<size_t>(group)];
-        if (ClashesWithAny(job, running) || ClashesWithAny(job, passed[group])) {
+        if (ClashesWithAny(job, m_running[static_cast<size_t>(group)]) || ClashesWithAny(job, passed[group])) {
             passed[group].push_back(job);
             continue;
         }
-        running.push_back(job);
-        m_waiting.erase(m_waiting.begin() + static_cast<long>(at));
+        folder.waiting.erase(folder.waiting.begin() + static_cast<long>(at));
+        return job;
+    }
+    return -1;
+}
+
+void JobQueue::CountRunning(int folder, int change)
+{
+    Folder& entry = m_folders[static_cast<size_t>(folder)];
+    m_ready.erase({entry.running, folder});
+    entry.running += change;
+    if (!entry.waiting.empty())
+        m_ready.insert({entry.running, folder});
+}
+
+int JobQueue::Start()
+{
+    // A folder with nothing under way has no job that must wait, so the search rarely goes past
+    // the first folder.
+    for (auto ready = m_ready.begin(); ready != m_ready.end(); ++ready) {
+        const int folder = ready->second;
+        const int job = TakeStartable(m_folders[static_cast<size_t>(folder)]);
+        if (job < 0)
+            continue;
+        m_running[static_cast<size_t>(m_groupOf[static_cast<size_t>(job)])].push_back(job);
+        --m_waiting;
+        CountRunning(folder, +1);
         return job;
     }
     return -1;
@@ -74,11 +108,13 @@ void JobQueue::Finish(int job)
 {
     std::vector<int>& running = m_running[static_cast<size_t>(m_groupOf[static_cast<size_t>(job)])];
     running.erase(std::remove(running.begin(), running.end(), job), running.end());
+    CountRunning(m_folderOf[static_cast<size_t>(job)], -1);
 }
 
 void JobQueue::Return(int job)
 {
-    Finish(job);
     // No job it may clash with has started since it did, so it keeps its turn.
-    m_waiting.push_front(job);
+    m_folders[static_cast<size_t>(m_folderOf[static_cast<size_t>(job)])].waiting.push_front(job);
+    ++m_waiting;
+    Finish(job);
 }

@@ -123,6 +123,19 @@ TEST(JobQueueTest, ClashingJobsRunOneAtATimeInTheirOrder)
     EXPECT_EQ(queue.Waiting(), 0u);
 }
 
+TEST(JobQueueTest, NextJobComesFromTheFolderWithFewestUnderWay)
+{
+    JobQueue queue({{1, "a", false}, {1, "b", false}, {2, "c", false}, {2, "d", false}, {3, "e", false}});
+    EXPECT_EQ(queue.Start(), 0);
+    EXPECT_EQ(queue.Start(), 2);
+    EXPECT_EQ(queue.Start(), 4);
+    queue.Finish(2);
+    EXPECT_EQ(queue.Start(), 3);  // folder 2 has none under way now
+    EXPECT_EQ(queue.Start(), 1);
+    EXPECT_EQ(queue.Start(), -1);
+    EXPECT_EQ(queue.Waiting(), 0u);
+}
+
 TEST(JobQueueTest, ReturnedJobKeepsItsTurn)
 {
     // 1 clashes with 0; 2 with neither.
