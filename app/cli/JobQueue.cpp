@@ -11,6 +11,11 @@ namespace {
 // waits too.
 constexpr size_t kLookAhead = 256;
 
+// A folder is passed over for one with fewer conversions under way only in steps of this many: a
+// worker's file under way and the next one it is handed then lie in one folder, so that a single
+// worker does not alternate between folders (the synced writes of two folders cost more than of one).
+constexpr int kTurnsPerFolder = 2;
+
 bool AllDigits(const std::string& text, size_t from)
 {
     return std::all_of(text.begin() + static_cast<long>(from), text.end(),
@@ -81,16 +86,16 @@ int JobQueue::TakeStartable(Folder& folder)
 void JobQueue::CountRunning(int folder, int change)
 {
     Folder& entry = m_folders[static_cast<size_t>(folder)];
-    m_ready.erase({entry.running, folder});
+    m_ready.erase({entry.running / kTurnsPerFolder, folder});
     entry.running += change;
     if (!entry.waiting.empty())
-        m_ready.insert({entry.running, folder});
+        m_ready.insert({entry.running / kTurnsPerFolder, folder});
 }
 
 int JobQueue::Start()
 {
     // A folder with nothing under way has no job that must wait, so the search rarely goes past
-    // the first folder.
+    // the first few folders.
     for (auto ready = m_ready.begin(); ready != m_ready.end(); ++ready) {
         const int folder = ready->second;
         const int job = TakeStartable(m_folders[static_cast<size_t>(folder)]);

@@ -1,8 +1,8 @@
 // The order in which files are handed to the workers: within a folder, the order they were found
 // in, except that a file waits while another that may write one of its names is being converted,
 // or is still waiting before it. Among folders, the next file comes from a folder with the fewest
-// conversions under way: conversions in one folder take turns at its directory's lock, so workers
-// spread over the folders get on faster.
+// conversions under way, counted in pairs: conversions in one folder take turns at its directory's
+// lock, so workers spread over the folders get on faster.
 //
 // The names a conversion writes have the form root + digits + extension in one folder: the file
 // itself and its backup root.bak (root: the file's name without its extension), where root.bak is
@@ -58,6 +58,6 @@ private:
     std::vector<std::vector<int>> m_running;   // by group: the jobs under way
     std::vector<int> m_folderOf;               // by job: an index into m_folders
     std::vector<Folder> m_folders;
-    std::set<std::pair<int, int>> m_ready;     // (jobs under way, folder) of the folders with jobs waiting
+    std::set<std::pair<int, int>> m_ready;     // (pairs of jobs under way, folder) of the folders with jobs waiting
     size_t m_waiting = 0;
 };

@@ -1,7 +1,9 @@
 // cadenzor-cli convert on trees of small format 1 files (converted to format 0), as ratios in one
 // run: the time with one worker per core against one worker; the time per file with one worker
-// against the window's driver converting the same files in-process (the probe, backup, converter
-// and the probe after it); and the peak memory of the command with its workers on 100,000 files.
+// against the window's driver converting the same files in-process (the probe, backup, converter,
+// verification, synced outputs and the probe after it); and the peak memory of the command with
+// its workers on 100,000 files. Each speed figure is the best of a few runs on a fresh tree: synced
+// writes on a shared disk vary by tens of per cent from one run to the next.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -30,6 +32,7 @@ constexpr int kSpeedFiles = 20000;
 constexpr int kMemoryFiles = 100000;
 constexpr int kFilesPerFolder = 500;
 constexpr auto kMemorySampling = std::chrono::milliseconds(20);
+constexpr int kSpeedRuns = 3;
 
 // Seconds of the runs that others are measured against, from earlier in the same run.
 double oneWorkerSeconds = 0;
@@ -126,26 +129,31 @@ void CliConvert(benchmark::State& state, int files, int jobs)
     TempDir work;
     work.Enter();
     const std::string root = work.File("tree");
+    const int runs = files == kSpeedFiles ? kSpeedRuns : 1;
     for (auto _ : state) {
-        state.PauseTiming();
-        WriteTree(root, files);
-        state.ResumeTiming();
+        double best = 0;
         long peakKb = 0;
-        const double seconds = RunCli(root, jobs, peakKb);
-        if (seconds == 0) {
-            state.SkipWithError("a conversion failed");
-            return;
+        for (int run = 0; run < runs; ++run) {
+            WriteTree(root, files);
+            long runPeakKb = 0;
+            const double seconds = RunCli(root, jobs, runPeakKb);
+            if (seconds == 0) {
+                state.SkipWithError("a conversion failed");
+                return;
+            }
+            best = run == 0 ? seconds : std::min(best, seconds);
+            peakKb = std::max(peakKb, runPeakKb);
         }
-        state.SetIterationTime(seconds);
-        state.counters["files/s"] = files / seconds;
-        state.counters["us/file"] = 1e6 * seconds / files;
+        state.SetIterationTime(best);
+        state.counters["files/s"] = files / best;
+        state.counters["us/file"] = 1e6 * best / files;
         state.counters["peak_MB"] = peakKb / 1024.0;
         if (jobs == 1 && files == kSpeedFiles)
-            oneWorkerSeconds = seconds;
+            oneWorkerSeconds = best;
         if (jobs > 1 && oneWorkerSeconds > 0 && files == kSpeedFiles)
-            state.counters["x_faster_than_1_job"] = oneWorkerSeconds / seconds;
+            state.counters["x_faster_than_1_job"] = oneWorkerSeconds / best;
         if (jobs == 1 && driverSeconds > 0 && files == kSpeedFiles)
-            state.counters["x_driver"] = seconds / driverSeconds;
+            state.counters["x_driver"] = best / driverSeconds;
     }
 }
 
@@ -156,32 +164,33 @@ void DriverConvert(benchmark::State& state)
     work.Enter();
     const std::string root = work.File("tree");
     for (auto _ : state) {
-        state.PauseTiming();
-        const std::vector<std::string> paths = WriteTree(root, kSpeedFiles);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        for (const std::string& path : paths) {
-            const int checkFormat = 0;
-            MidiFileList list(checkFormat);
-            struct : UserPrompts {
-                void ShowMessage(int, const std::string&) override {}
-                bool AskPrefix(const std::string&, std::string&) override { return true; }
-                bool AskYesNo(const std::string&) override { return false; }
-            } prompts;
-            ConversionDriver driver(list, prompts);
-            list.AddPath(path);
-            if (driver.ConvertEntry(0, 0).result != ConversionResult::Converted) {
-                state.SkipWithError("a conversion failed");
-                return;
+        for (int run = 0; run < kSpeedRuns; ++run) {
+            const std::vector<std::string> paths = WriteTree(root, kSpeedFiles);
+            const auto start = std::chrono::steady_clock::now();
+            for (const std::string& path : paths) {
+                const int checkFormat = 0;
+                MidiFileList list(checkFormat);
+                struct : UserPrompts {
+                    void ShowMessage(int, const std::string&) override {}
+                    bool AskPrefix(const std::string&, std::string&) override { return true; }
+                    bool AskYesNo(const std::string&) override { return false; }
+                } prompts;
+                ConversionDriver driver(list, prompts);
+                list.AddPath(path);
+                if (driver.ConvertEntry(0, 0).result != ConversionResult::Converted) {
+                    state.SkipWithError("a conversion failed");
+                    return;
+                }
             }
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            driverSeconds = run == 0 ? seconds : std::min(driverSeconds, seconds);
         }
-        driverSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(driverSeconds);
         state.counters["us/file"] = 1e6 * driverSeconds / kSpeedFiles;
     }
 }
 
-// One run each: a run converts a whole tree, and the next needs it written anew.
+// One iteration each: a run converts a whole tree, and the next needs it written anew.
 void Register(const std::string& name, void (*run)(benchmark::State&, int, int), int files, int jobs)
 {
     benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) { run(state, files, jobs); })

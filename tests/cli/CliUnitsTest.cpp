@@ -125,13 +125,16 @@ TEST(JobQueueTest, ClashingJobsRunOneAtATimeInTheirOrder)
 
 TEST(JobQueueTest, NextJobComesFromTheFolderWithFewestUnderWay)
 {
-    JobQueue queue({{1, "a", false}, {1, "b", false}, {2, "c", false}, {2, "d", false}, {3, "e", false}});
+    // Counted in pairs: a worker's file under way and its next one lie in one folder.
+    JobQueue queue({{1, "a", false}, {1, "b", false}, {1, "c", false}, {2, "d", false}, {2, "e", false},
+                    {3, "f", false}});
     EXPECT_EQ(queue.Start(), 0);
-    EXPECT_EQ(queue.Start(), 2);
-    EXPECT_EQ(queue.Start(), 4);
-    queue.Finish(2);
-    EXPECT_EQ(queue.Start(), 3);  // folder 2 has none under way now
     EXPECT_EQ(queue.Start(), 1);
+    EXPECT_EQ(queue.Start(), 3);
+    EXPECT_EQ(queue.Start(), 4);
+    EXPECT_EQ(queue.Start(), 5);
+    queue.Finish(0);
+    EXPECT_EQ(queue.Start(), 2);  // folder 1 has fewer than a pair under way now
     EXPECT_EQ(queue.Start(), -1);
     EXPECT_EQ(queue.Waiting(), 0u);
 }
