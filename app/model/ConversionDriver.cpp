@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "ConsoleCapture.h"
 #include "ConverterCalls.h"
@@ -88,14 +89,15 @@ ConversionOutcome ConversionDriver::ConvertEntry(int index, int target)
         return outcome;
     // A copy: the song route appends to the list, which may move its strings.
     const std::string path = m_list.PathAt(index);
-    if (!IsReadable(path)) {
+    const std::string readFailure = ReadFailure(path);
+    if (!readFailure.empty()) {
         m_list.SetFormat(index, kFormatError);
         outcome.result = ConversionResult::Failed;
-        outcome.message = path + " is not a readable MIDI file";
+        outcome.message = path + " is not a readable MIDI file: " + readFailure;
         return outcome;
     }
     outcome = ConvertFile(path, ProbeFormat(path, m_list.CheckFormat()), target);
-    m_list.SetFormat(index, ProbeFormat(path, m_list.CheckFormat()));
+    m_list.Reprobe(index);
     return outcome;
 }
 
@@ -158,10 +160,11 @@ bool ConversionDriver::RunInPlaceRoute(const std::string& input, const std::stri
 void ConversionDriver::ConvertSongs(const std::string& path, int target, ConversionOutcome& outcome)
 {
     std::string prefix = StripExtension(path);
-    if (!m_prompts.AskPrefix(FormatDriverString(kPrefixPromptString, path), prefix) || prefix.empty()) {
+    if (!m_prompts.AskSongPrefix(FormatDriverString(kPrefixPromptString, path), path, prefix) || prefix.empty()) {
         outcome.message = "no prefix was given for the song files";
         return;
     }
+    prefix = PrefixBesideSource(path, prefix);
     // One song per track.
     const int songCount = ProbeTrackCount(path);
     if (!MayWriteSongFiles(path, prefix, songCount, outcome))
@@ -181,20 +184,28 @@ void ConversionDriver::ConvertSongs(const std::string& path, int target, Convers
 bool ConversionDriver::MayWriteSongFiles(const std::string& path, const std::string& prefix, int songCount,
                                          ConversionOutcome& outcome)
 {
-    for (int number = 1; number <= songCount; ++number) {
-        const std::string song = SongFileName(prefix, number);
-        if (!FileExists(song))
-            continue;
+    std::vector<std::string> existing;
+    for (int number = 1; number <= songCount; ++number)
+        if (FileExists(SongFileName(prefix, number)))
+            existing.push_back(SongFileName(prefix, number));
+    bool askEach = true;
+    for (const std::string& song : existing) {
         // Writing a song over the source would destroy the songs still to be read.
         std::error_code error;
         if (std::filesystem::equivalent(song, path, error)) {
             Fail(outcome, kConversionFailedString, path);
             return false;
         }
-        if (!m_prompts.AskYesNo(FormatDriverString(kReplaceSongFileString, song))) {
+        if (!askEach)
+            continue;
+        const ReplaceAnswer answer =
+            m_prompts.AskReplace(FormatDriverString(kReplaceSongFileString, song), existing.size() > 1);
+        if (answer == ReplaceAnswer::No || answer == ReplaceAnswer::Cancel) {
             outcome.message = song + " exists and was not replaced";
+            outcome.stopBatch = answer == ReplaceAnswer::Cancel;
             return false;
         }
+        askEach = answer != ReplaceAnswer::YesToAll;
     }
     return true;
 }
@@ -225,5 +236,9 @@ void ConversionDriver::Fail(ConversionOutcome& outcome, int stringId, const std:
     outcome.result = ConversionResult::Failed;
     outcome.messageId = stringId;
     outcome.message = FormatDriverString(stringId, first, second);
+    // A converter's failure is told in its own words (the captured output); the driver's own
+    // file operations have the system's.
+    if (stringId != kConversionFailedString)
+        outcome.systemError = m_files.LastError();
     m_prompts.ShowMessage(stringId, outcome.message);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 class FileSystem {
 public:
@@ -13,6 +14,8 @@ public:
     virtual bool CopyReplacing(const std::string& from, const std::string& to) = 0;
     virtual bool Remove(const std::string& path) = 0;
     virtual bool IsWritable(const std::string& path) = 0;
+    // The system's words for why the last operation that failed did; empty when unknown.
+    virtual std::string LastError() const { return std::string(); }
 };
 
 // The real files, through std::filesystem and stdio.
@@ -22,6 +25,12 @@ public:
     bool CopyReplacing(const std::string& from, const std::string& to) override;
     bool Remove(const std::string& path) override;
     bool IsWritable(const std::string& path) override;
+    std::string LastError() const override { return m_lastError; }
+
+private:
+    bool Note(bool done, const std::error_code& error);
+
+    std::string m_lastError;
 };
 
 // True when the existing file at path can be opened for writing. Its content is left as it is.

@@ -7,6 +7,7 @@
 
 #include "MidiReader.h"
 #include "MidiWriter.h"
+#include "common/ConverterProgress.h"
 
 class ChanSplitReader : public MidiReader {
 public:
@@ -38,6 +39,7 @@ public:
     void OnSongSelect(int song) override;
     void OnTuneRequest() override;
     void OnClock() override;
+    void OnProgress(int percent) override { ReportConverterProgress(percent); }
     void OnStart() override;
     void OnContinue() override;
     void OnStop() override;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/ConverterOptions.h"
+#include "common/ConverterProgress.h"
 #include "common/ConverterReports.h"
 #include "common/NewOwned.h"
 
@@ -78,6 +79,7 @@ void SongSplitReader::OnTrackEnd(int)
 
 void SongSplitReader::OnProgress(int percent)
 {
+    ReportConverterProgress(percent);
     if (!songSplitRun.quiet)
         std::fprintf(stderr, "%-3d%%\r", percent);
 }

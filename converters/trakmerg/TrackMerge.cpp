@@ -11,6 +11,7 @@
 #include "TrackMergeReader.h"
 #include "TrackMergeScanner.h"
 #include "TrackMergeState.h"
+#include "common/ConverterProgress.h"
 #include "common/ConverterReports.h"
 #include "common/NewOwned.h"
 
@@ -45,6 +46,7 @@ void ReportPercentage()
     if (!m.quiet)
         std::fprintf(stderr, "%d%%\r", percent);
     m.lastPercent = percent;
+    ReportConverterProgress(percent);
 }
 
 // Adds ticks to the output in pieces the writer takes as one delta each.
