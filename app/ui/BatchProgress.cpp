@@ -1,4 +1,4 @@
-// The progress dialog of long commands, shown late and pumped at each report.
+// The progress dialog of long commands, shown late and brought up to date at each pump.
 #include "BatchProgress.h"
 
 #include "PathText.h"
@@ -11,7 +11,8 @@
 #include <climits>
 
 namespace {
-// Events are handled at most this often, so that a converter's frequent reports cost nothing.
+// Events are handled, and the dialog brought up to date, at most this often, so that thousands
+// of small files or a converter's frequent reports cost next to nothing.
 constexpr qint64 kPumpEveryMs = 30;
 constexpr int kDialogWidth = 520;
 constexpr int kLabelMargin = 40;
@@ -42,21 +43,17 @@ BatchProgress::~BatchProgress()
 
 bool BatchProgress::NextFile(int done, int total, const std::string& path)
 {
-    m_dialog->setMaximum(total);
-    m_dialog->setValue(done);
-    // A long path loses its middle rather than widen the dialog.
-    const QString shown = QFontMetrics(m_dialog->font())
-                              .elidedText(FromStdString(path), Qt::ElideMiddle, kDialogWidth - kLabelMargin);
-    m_fileText = QStringLiteral("File %1 of %2:\n%3").arg(done + 1).arg(total).arg(shown);
-    m_dialog->setLabelText(m_fileText);
+    m_done = done;
+    m_total = total;
+    m_path = path;
+    m_percent = -1;
     Pump();
     return !Cancelled();
 }
 
 void BatchProgress::OnConverterProgress(int percent)
 {
-    if (m_dialog->isVisible())
-        m_dialog->setLabelText(QStringLiteral("%1\nconverting: %2%").arg(m_fileText).arg(percent));
+    m_percent = percent;
     Pump();
 }
 
@@ -73,6 +70,17 @@ void BatchProgress::Pump()
     m_lastPump = now;
     if (!m_dialog->isVisible() && now >= m_showAfterMs)
         m_dialog->show();
+    if (m_dialog->isVisible()) {
+        // A long path loses its middle rather than widen the dialog.
+        const QString path = QFontMetrics(m_dialog->font())
+                                 .elidedText(FromStdString(m_path), Qt::ElideMiddle, kDialogWidth - kLabelMargin);
+        QString text = QStringLiteral("File %1 of %2:\n%3").arg(m_done + 1).arg(m_total).arg(path);
+        if (m_percent >= 0)
+            text += QStringLiteral("\nconverting: %1%").arg(m_percent);
+        m_dialog->setLabelText(text);
+        m_dialog->setMaximum(m_total);
+        m_dialog->setValue(m_done);
+    }
     // Until the dialog is up nothing may start another command; once it is, it is modal.
     QApplication::processEvents(m_dialog->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }

@@ -36,6 +36,10 @@ private:
     QElapsedTimer m_running;
     qint64 m_lastPump = -1;
     int m_showAfterMs;
-    QString m_fileText;
+    // What the dialog shows at the next pump.
+    int m_done = 0;
+    int m_total = 0;
+    std::string m_path;
+    int m_percent = -1;  // none yet for this file
     ConverterProgress* m_previous;
 };

@@ -30,12 +30,15 @@
 namespace {
 
 constexpr int kMargin = 4;
-// Column widths in average characters; the name takes what is left.
+// Column widths in average characters, at least their header's; the name takes what is left,
+// but no less than kNameChars: a narrower window scrolls sideways instead.
+constexpr int kNameChars = 24;
 constexpr int kFolderChars = 36;
 constexpr int kFormatChars = 7;
 constexpr int kSizeChars = 10;
 constexpr int kTracksChars = 7;
 constexpr int kDurationChars = 9;
+constexpr int kSortIndicatorRoom = 28;  // pixels beside a header's text for the sort arrow
 
 const int kConvertCommands[] = {kIdConvertTo0, kIdConvertTo1, kIdConvertTo2};
 
@@ -73,7 +76,6 @@ CCADENZORView::CCADENZORView(CCADENZORDoc& document, ModalUi& modalUi, QWidget* 
     header->setSortIndicator(m_model->SortColumn(), m_model->SortOrder());
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(FileListModel::kNameColumn, QHeaderView::Stretch);
     setFocusProxy(m_list);
 
     auto* layout = new QVBoxLayout(this);
@@ -103,13 +105,41 @@ CCADENZORView::~CCADENZORView()
 
 void CCADENZORView::OnInitialUpdate()
 {
-    const int charWidth = fontMetrics().averageCharWidth();
-    m_list->setColumnWidth(FileListModel::kFolderColumn, kFolderChars * charWidth);
-    m_list->setColumnWidth(FileListModel::kFormatColumn, kFormatChars * charWidth);
-    m_list->setColumnWidth(FileListModel::kSizeColumn, kSizeChars * charWidth);
-    m_list->setColumnWidth(FileListModel::kTracksColumn, kTracksChars * charWidth);
-    m_list->setColumnWidth(FileListModel::kDurationColumn, kDurationChars * charWidth);
+    const struct {
+        int column;
+        int chars;
+    } widths[] = {{FileListModel::kFolderColumn, kFolderChars},
+                  {FileListModel::kFormatColumn, kFormatChars},
+                  {FileListModel::kSizeColumn, kSizeChars},
+                  {FileListModel::kTracksColumn, kTracksChars},
+                  {FileListModel::kDurationColumn, kDurationChars}};
+    const QFontMetrics metrics = m_list->header()->fontMetrics();
+    for (const auto& width : widths) {
+        const QString title = m_model->headerData(width.column, Qt::Horizontal).toString();
+        m_list->setColumnWidth(width.column, std::max(width.chars * metrics.averageCharWidth(),
+                                                      metrics.horizontalAdvance(title) + kSortIndicatorRoom));
+    }
     OnUpdate();
+}
+
+void CCADENZORView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitNameColumn();
+}
+
+void CCADENZORView::FitNameColumn()
+{
+    QHeaderView* header = m_list->header();
+    int others = 0;
+    for (int column = 0; column < FileListModel::kColumnCount; ++column)
+        if (column != FileListModel::kNameColumn && !header->isSectionHidden(column))
+            others += header->sectionSize(column);
+    const int least = kNameChars * fontMetrics().averageCharWidth();
+    const bool room = m_list->viewport()->width() - others >= least;
+    header->setSectionResizeMode(FileListModel::kNameColumn, room ? QHeaderView::Stretch : QHeaderView::Interactive);
+    if (!room)
+        header->resizeSection(FileListModel::kNameColumn, least);
 }
 
 void CCADENZORView::OnUpdate()
@@ -132,6 +162,7 @@ void CCADENZORView::UpdateColumns()
     const bool tracks = m_model->AnyTracks();
     m_list->setColumnHidden(FileListModel::kTracksColumn, !tracks);
     m_list->setColumnHidden(FileListModel::kDurationColumn, !tracks);
+    FitNameColumn();
 }
 
 void CCADENZORView::OnHeaderClicked(int column)

@@ -56,9 +56,14 @@ signals:
     void StatusMessage(const QString& text);
     void OpenFolderRequested(const QString& folder);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void OnHeaderClicked(int column);
     void UpdateColumns();
+    // The name takes the room the other columns leave, down to a least width.
+    void FitNameColumn();
 
     CCADENZORDoc& m_document;
     ModalUi& m_modalUi;
