@@ -91,7 +91,7 @@ ConversionOutcome ConversionDriver::ConvertEntry(int index, int target)
     const std::string path = m_list.PathAt(index);
     const std::string readFailure = ReadFailure(path);
     if (!readFailure.empty()) {
-        m_list.SetFormat(index, kFormatError);
+        m_list.MarkUnreadable(index, readFailure);
         outcome.result = ConversionResult::Failed;
         outcome.message = path + " is not a readable MIDI file: " + readFailure;
         return outcome;

@@ -67,6 +67,12 @@ void MidiFileList::Store(int index, int code, const Details& details, std::strin
         m_readErrors[index] = std::move(readError);
 }
 
+void MidiFileList::MarkUnreadable(int index, std::string reason)
+{
+    SetFormat(index, kFormatError);
+    m_readErrors[index] = std::move(reason);
+}
+
 std::string MidiFileList::ReadErrorAt(int index) const
 {
     auto found = m_readErrors.find(index);

@@ -40,6 +40,8 @@ public:
     const Details& DetailsAt(int index) const { return m_details[index]; }
     // Why the entry's file could not be read in full when it was last probed; empty otherwise.
     std::string ReadErrorAt(int index) const;
+    // The entry's file failed the full read: "error", with the reader's reason for the tooltip.
+    void MarkUnreadable(int index, std::string reason);
     // Stores code as a byte: -1 becomes 255.
     void SetFormat(int index, int code) { m_formats[index] = static_cast<unsigned char>(code); }
 

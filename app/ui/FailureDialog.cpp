@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,7 +24,9 @@ CFailureDialog::CFailureDialog(const QStringList& reasons, QWidget* parent)
                                                    : QStringLiteral("%1 files were not converted:").arg(reasons.size()),
                                this);
     m_text->setReadOnly(true);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A reason is read whole, without scrolling sideways; a long path breaks where it must.
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_text->setPlainText(reasons.join(QStringLiteral("\n\n")));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

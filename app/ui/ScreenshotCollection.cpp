@@ -29,8 +29,11 @@
 namespace {
 
 constexpr int kBatchFiles = 3000;
+// The batch's files carry this many notes (about 40 KB), so that it runs for a few seconds.
+constexpr int kBatchNotes = 5000;
 constexpr int kProgressShotMs = 1000;
-constexpr int kCancelMs = 2500;
+constexpr int kCancelMs = 1500;
+constexpr int kWatchMs = 20;
 
 // A format 0 file: a program change and one note.
 const QByteArray kSong = QByteArray::fromHex(
@@ -40,6 +43,19 @@ const QByteArray kSong = QByteArray::fromHex(
 const QByteArray kTracks = QByteArray::fromHex(
     "4d546864000000060001000200604d54726b0000000b00ff510307a12000ff2f00"
     "4d54726b0000000c0090406460804040" "00ff2f00");
+
+// A format 0 file of notes notes on channel 1.
+QByteArray NoteHeavySong(int notes)
+{
+    QByteArray events;
+    for (int note = 0; note < notes; ++note)
+        events += QByteArray::fromHex("00904064608040" "40");
+    events += QByteArray::fromHex("00ff2f00");
+    QByteArray song = QByteArray::fromHex("4d546864000000060000000100604d54726b");
+    for (int shift = 24; shift >= 0; shift -= 8)
+        song += static_cast<char>((events.size() >> shift) & 0xFF);
+    return song + events;
+}
 
 void Settle()
 {
@@ -62,9 +78,12 @@ bool SaveScreen(QWidget& frame, const QDir& output, const QString& name)
 
 bool WriteFiles(const QString& directory, int files)
 {
+    const QByteArray batchSong = NoteHeavySong(kBatchNotes);
     for (int file = 0; file < files; ++file) {
         QFile out(QStringLiteral("%1/Tune %2.mid").arg(directory).arg(file, 6, 10, QLatin1Char('0')));
-        if (!out.open(QIODevice::WriteOnly) || out.write(file % 7 == 3 ? kTracks : kSong) < 0)
+        // The first files by name make the batch.
+        const QByteArray& song = file % 7 == 3 ? kTracks : file < kBatchFiles * 2 ? batchSong : kSong;
+        if (!out.open(QIODevice::WriteOnly) || out.write(song) < 0)
             return false;
     }
     // A file whose track is cut short: converting it fails with the reader's reason.
@@ -126,19 +145,30 @@ int RunCollectionScreenshots(const QDir& output, int files)
             view->Model()->index(row, 0).data().toString() != QLatin1String("Damaged.mid"))
             batch.push_back(view->Model()->EntryAt(row));
     view->SelectEntries(batch);
+    // One watch, often, rather than a timer per step: a coarse timer may come after the batch.
     QElapsedTimer batchTimer;
-    QTimer::singleShot(kProgressShotMs, [&] {
+    bool progressShot = false;
+    // Told after the batch: while a converter runs, what the process prints is the converter's.
+    QString progressSeen;
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* progress = frame.findChild<QProgressDialog*>(QStringLiteral("progress"));
-        std::printf("after %.2f s the progress dialog is %s\n", Seconds(batchTimer),
-                    progress && progress->isVisible() ? "shown" : "not shown");
-        saved = SaveScreen(frame, output, QStringLiteral("collection-progress.png")) && saved;
-    });
-    QTimer::singleShot(kCancelMs, [&] {
-        if (auto* progress = frame.findChild<QProgressDialog*>(QStringLiteral("progress")))
+        if (!progressShot && batchTimer.elapsed() >= kProgressShotMs) {
+            progressShot = true;
+            progressSeen = QStringLiteral("after %1 s the progress dialog is %2")
+                               .arg(Seconds(batchTimer), 0, 'f', 2)
+                               .arg(progress && progress->isVisible() ? "shown" : "not shown");
+            saved = SaveScreen(frame, output, QStringLiteral("collection-progress.png")) && saved;
+        } else if (progress && batchTimer.elapsed() >= kCancelMs) {
             progress->cancel();
+        }
     });
+    watch.start(kWatchMs);
     batchTimer.start();
     frame.Action(kIdConvertTo1)->trigger();
+    watch.stop();
+    std::printf("%s\n", qPrintable(progressSeen));
     std::printf("batch ended after %.2f s: %s\n", Seconds(batchTimer), qPrintable(frame.statusBar()->currentMessage()));
     saved = SaveScreen(frame, output, QStringLiteral("collection-summary.png")) && saved;
 

@@ -135,9 +135,12 @@ TEST_F(ConversionDriverTest, UnreadableEntryBecomesAnErrorEvenWithoutTheCheckOpt
     const int index = Add("cut.mid", cutShort);
     ASSERT_EQ(list.FormatAt(index), kFormat1);
 
-    driver.ConvertEntry(index, kFormat0);
+    const ConversionOutcome outcome = driver.ConvertEntry(index, kFormat0);
 
     EXPECT_EQ(list.FormatAt(index), kFormatError);
+    // The reader's reason, for the row's tooltip and the failure list.
+    EXPECT_NE(list.ReadErrorAt(index).find("at offset 0x"), std::string::npos) << list.ReadErrorAt(index);
+    EXPECT_NE(outcome.message.find(list.ReadErrorAt(index)), std::string::npos) << outcome.message;
     EXPECT_EQ(FilesOnDisk(), Names{"cut.mid"});
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("cut.mid")), cutShort);
     EXPECT_TRUE(prompts.messages.empty());
