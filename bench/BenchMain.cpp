@@ -2,7 +2,6 @@
 // multiple of the time a plain std::fread of the same bytes takes in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "ConverterEntries.h"
 #include "CountingReader.h"
 #include "TempDir.h"
+#include "TimedRuns.h"
 
 namespace {
 
@@ -41,15 +41,7 @@ long FreadAll(const std::string& path, std::vector<char>& block)
 double FreadSeconds(const std::string& path)
 {
     std::vector<char> block(kFreadBlock);
-    double best = 0;
-    for (int round = 0; round < kFreadRounds; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(FreadAll(path, block));
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (round == 0 || seconds < best)
-            best = seconds;
-    }
-    return best;
+    return FastestOf(kFreadRounds, [&] { benchmark::DoNotOptimize(FreadAll(path, block)); });
 }
 
 // Runs body (true when it did its job) once per iteration and reports MB/s of the file and the time
@@ -57,19 +49,11 @@ double FreadSeconds(const std::string& path)
 template <typename Body>
 double Measure(benchmark::State& state, const PreparedFile& prepared, Body body)
 {
-    double seconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        bool done = body();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!done) {
-            state.SkipWithError("the run failed");
-            return 0;
-        }
+    const double perRun = SecondsPerRun(state, body);
+    if (perRun > 0) {
+        state.counters["MB/s"] = prepared.size / 1e6 / perRun;
+        state.counters["x_fread"] = perRun / prepared.freadSeconds;
     }
-    double perRun = seconds / static_cast<double>(state.iterations());
-    state.counters["MB/s"] = prepared.size / 1e6 / perRun;
-    state.counters["x_fread"] = perRun / prepared.freadSeconds;
     return perRun;
 }
 
