@@ -442,6 +442,14 @@ private slots:
         QVERIFY2(failures.contains("Conversion of file " + QPath(medley) + " failed\n"), qPrintable(failures));
         QVERIFY2(failures.contains(QPath(dir.File("absent/song1.mid")) + ": No such file or directory"),
                  qPrintable(failures));
+        // With the check off the damaged row turned to "error" only now, and its tooltip says why.
+        FileListModel* rows = view->Model();
+        int damagedRow = -1;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            if (rows->index(row, 0).data(FileListModel::kPathRole).toString() == QPath(damaged))
+                damagedRow = row;
+        QCOMPARE(rows->index(damagedRow, FileListModel::kFormatColumn).data().toString(), QStringLiteral("error"));
+        QVERIFY(rows->index(damagedRow, 0).data(Qt::ToolTipRole).toString().contains("at offset 0x"));
         // No message box of its own per file, and the summary in the status bar.
         QVERIFY(harness.ui.messages.isEmpty());
         QCOMPARE(harness.Frame().statusBar()->currentMessage(), QStringLiteral("0 converted, 2 failed, 1 skipped"));
