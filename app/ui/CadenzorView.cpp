@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -77,6 +78,7 @@ CCADENZORView::CCADENZORView(CCADENZORDoc& document, ModalUi& modalUi, QWidget* 
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     setFocusProxy(m_list);
+    m_list->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
@@ -122,10 +124,13 @@ void CCADENZORView::OnInitialUpdate()
     OnUpdate();
 }
 
-void CCADENZORView::resizeEvent(QResizeEvent* event)
+bool CCADENZORView::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    FitNameColumn();
+    // The rows' own area, not this widget: when a window is first shown this widget learns its
+    // size before the list does.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        FitNameColumn();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CCADENZORView::FitNameColumn()

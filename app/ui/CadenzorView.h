@@ -57,7 +57,7 @@ signals:
     void OpenFolderRequested(const QString& folder);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnHeaderClicked(int column);

@@ -93,6 +93,9 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
         return QString::fromLatin1(kHeaders[section]);
     if (role == Qt::InitialSortOrderRole)
         return Qt::AscendingOrder;
+    // Over the numbers, the titles stand right as the numbers do.
+    if (role == Qt::TextAlignmentRole)
+        return section >= kSizeColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     return QVariant();
 }
 
