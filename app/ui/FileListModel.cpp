@@ -14,7 +14,8 @@ namespace {
 
 constexpr int kSecondsPerMinute = 60;
 
-const char* const kHeaders[] = {"Name", "Folder", "Format", "Size", "Tracks", "Duration"};
+// The first and third keep the titles of the two sort buttons the list had.
+const char* const kHeaders[] = {"Filename", "Folder", "Format", "Size", "Tracks", "Duration"};
 
 char Lower(char c)
 {

@@ -75,7 +75,7 @@ private slots:
         CCADENZORView* view = BrowseDirectory(harness, dir);
         QString d = QPath(dir.Path()) + "/";
         QHeaderView* header = ListBoxOf(view)->header();
-        QCOMPARE(header->model()->headerData(FileListModel::kNameColumn, Qt::Horizontal).toString(), QStringLiteral("Name"));
+        QCOMPARE(header->model()->headerData(FileListModel::kNameColumn, Qt::Horizontal).toString(), QStringLiteral("Filename"));
         QCOMPARE(header->model()->headerData(FileListModel::kFormatColumn, Qt::Horizontal).toString(), QStringLiteral("Format"));
         // Byte order: digits, then upper case, then lower case.
         QCOMPARE(RowTexts(view), QStringList({d + "0.mid\terror", d + "B.mid\t1", d + "a.mid\t0", d + "c.mid\t2"}));
