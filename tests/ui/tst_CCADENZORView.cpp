@@ -186,6 +186,8 @@ private slots:
         // All but a small margin of the window's inside.
         QVERIFY2(list->width() > frame->widget()->width() - 20,
                  qPrintable(QStringLiteral("list %1 of %2").arg(list->width()).arg(frame->widget()->width())));
+        // The columns span the rows' whole width: the name takes what the others leave.
+        QCOMPARE(list->header()->length(), list->viewport()->width());
     }
 
     void convertWithoutSelectionAsksForOne()
