@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QSignalSpy>
@@ -188,6 +189,32 @@ private slots:
                  qPrintable(QStringLiteral("list %1 of %2").arg(list->width()).arg(frame->widget()->width())));
         // The columns span the rows' whole width: the name takes what the others leave.
         QCOMPARE(list->header()->length(), list->viewport()->width());
+    }
+
+    void listKeepsItsPlaceAndShowsTheSelectionAfterConversionAndSorting()
+    {
+        TempDir dir;
+        constexpr int kFiles = 200;
+        for (int file = 0; file < kFiles; ++file)
+            midi_files::WriteFormat0(dir.File("song" + std::to_string(1000 + file) + ".mid"));
+        AppHarness harness(dir.Path());
+        CCADENZORView* view = BrowseDirectory(harness, dir);
+        QTreeView* list = ListBoxOf(view);
+        FrameOf(view)->resize(500, 300);
+        QApplication::processEvents();
+        // A row far down, scrolled to as a user would, then converted.
+        const int entry = view->Model()->EntryAt(kFiles - 20);
+        view->SelectEntries({entry});
+        list->scrollTo(list->currentIndex());
+        const int scrolled = list->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        harness.Trigger(kIdConvertTo1);
+        QCOMPARE(list->verticalScrollBar()->value(), scrolled);
+        // Sorted the other way, the selected row moves near the top, and the list follows it.
+        ClickHeader(view, FileListModel::kNameColumn);
+        QApplication::processEvents();
+        QCOMPARE(view->SelectedEntries(), std::vector<int>({entry}));
+        QVERIFY(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
     }
 
     void convertWithoutSelectionAsksForOne()
