@@ -181,7 +181,8 @@ void CCADENZORApp::BrowseDirectory(const QString& directory)
             return progress.NextFile(done, total, file);
         });
     }
-    m_mainFrame->ShowStatus(QStringLiteral("%1 MIDI files").arg(document->List().Count()));
+    const int files = document->List().Count();
+    m_mainFrame->ShowStatus(files == 1 ? QStringLiteral("1 MIDI file") : QStringLiteral("%1 MIDI files").arg(files));
 }
 
 void CCADENZORApp::OnOpenRecentFile(int index)

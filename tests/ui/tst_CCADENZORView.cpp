@@ -74,6 +74,7 @@ private slots:
         AppHarness harness(dir.Path());
         harness.Trigger(kIdCheckFormat);
         CCADENZORView* view = BrowseDirectory(harness, dir);
+        QCOMPARE(harness.Frame().statusBar()->currentMessage(), QStringLiteral("4 MIDI files"));
         QString d = QPath(dir.Path()) + "/";
         QHeaderView* header = ListBoxOf(view)->header();
         QCOMPARE(header->model()->headerData(FileListModel::kNameColumn, Qt::Horizontal).toString(), QStringLiteral("Filename"));
