@@ -12,13 +12,63 @@ namespace {
 
 // Every probe reads through the 1024-byte window; the file is never loaded whole.
 constexpr int kWindowed = MidiStream::ReadWindowed;
+constexpr unsigned kTrackTag = 0x4D54726B;  // "MTrk"
+constexpr int kTagSize = 4;
 constexpr unsigned kSmpteDivision = 0x8000;  // the division's top bit: frames and ticks per frame
 
-// The plain reader with the tracks counted, the time of their ends, and the first error kept
-// rather than printed, for the list's details of a file read in full.
-class DetailsReader : public MidiReader {
+// The whole-file read, which also tells a file whose writing never finished: the writer fills in
+// the track count and each track's length only at the end, so a cut-off write reads cleanly as
+// fewer (or emptier) tracks than it holds.
+class WholeFileReader : public MidiReader {
 public:
-    explicit DetailsReader(const std::string& path) : MidiReader(path.c_str(), nullptr, kWindowed) {}
+    explicit WholeFileReader(const std::string& path) : MidiReader(path.c_str(), nullptr, kWindowed) {}
+
+    bool ReadWhole() { return ReadFile() && !LooksUnfinished(); }
+
+    void OnTrackStart(int, unsigned length, int) override
+    {
+        if (length == 0)
+            emptyTracks_.push_back(position);
+    }
+
+private:
+    // A track chunk right after the last counted one: the count was never filled in. An empty
+    // track followed by bytes that start no chunk: its length was never filled in.
+    bool LooksUnfinished()
+    {
+        if (TrackTagAt(position))
+            return true;
+        for (const int after : emptyTracks_)
+            if (after < FileSize() && !TrackTagAt(after))
+                return true;
+        return false;
+    }
+    bool TrackTagAt(int offset)
+    {
+        if (offset < 0 || offset > FileSize() - kTagSize)
+            return false;
+        Seek(offset);
+        return Read32() == kTrackTag;
+    }
+
+    std::vector<int> emptyTracks_;  // where each track of length 0 ends
+};
+
+// The whole-file read with the tracks counted, the time of their ends, and the first error kept
+// rather than printed, for the list's details of a file read in full.
+class DetailsReader : public WholeFileReader {
+public:
+    explicit DetailsReader(const std::string& path) : WholeFileReader(path) {}
+
+    // Why the whole file does not read; empty when it does.
+    std::string ReadWholeFailure()
+    {
+        if (ReadWhole())
+            return std::string();
+        if (!firstError.empty())
+            return firstError;
+        return abort ? "the file ends before its last track" : "the file was never written to its end";
+    }
 
     void Error(const char* message) override
     {
@@ -30,8 +80,9 @@ public:
     }
     void Warning(const char*) override {}
 
-    void OnTrackStart(int, unsigned, int) override
+    void OnTrackStart(int track, unsigned length, int channel) override
     {
+        WholeFileReader::OnTrackStart(track, length, channel);
         ++tracksRead;
         ticks = 0;
         if (format == kFormat2)
@@ -95,11 +146,11 @@ private:
 
 int ProbeFormat(std::string path, bool checkFormat)
 {
-    MidiReader reader(path.c_str(), nullptr, kWindowed);
+    WholeFileReader reader(path);
     if (!reader.File() || !reader.ReadHeader())
         return kNotMidi;
     const int format = reader.format;
-    if (checkFormat && !reader.ReadFile())
+    if (checkFormat && !reader.ReadWhole())
         return kFormatError;
     return format;
 }
@@ -116,9 +167,9 @@ ProbeDetails ProbeFile(const std::string& path, bool checkFormat)
     details.code = reader.format;
     if (!checkFormat)
         return details;
-    if (!reader.ReadFile()) {
+    details.readError = reader.ReadWholeFailure();
+    if (!details.readError.empty()) {
         details.code = kFormatError;
-        details.readError = reader.firstError.empty() ? "the file ends before its last track" : reader.firstError;
         return details;
     }
     details.tracks = reader.tracksRead;
@@ -131,15 +182,12 @@ std::string ReadFailure(const std::string& path)
     DetailsReader reader(path);
     if (!reader.File())
         return "the file cannot be opened";
-    if (reader.ReadFile())
-        return std::string();
-    return reader.firstError.empty() ? "the file ends before its last track" : reader.firstError;
+    return reader.ReadWholeFailure();
 }
 
 bool IsReadable(const std::string& path)
 {
-    MidiReader reader(path.c_str(), nullptr, kWindowed);
-    return reader.ReadFile();
+    return WholeFileReader(path).ReadWhole();
 }
 
 int ProbeTrackCount(const std::string& path)

@@ -6,8 +6,6 @@ std::string FailureReason(const ConversionOutcome& outcome)
     if (outcome.result != ConversionResult::Failed)
         return std::string();
     std::string reason = outcome.message;
-    if (!outcome.systemError.empty())
-        reason += "\n" + outcome.systemError;
     if (!outcome.converterOutput.empty())
         reason += "\n" + outcome.converterOutput;
     while (!reason.empty() && reason.back() == '\n')

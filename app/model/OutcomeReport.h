@@ -5,7 +5,7 @@
 
 #include "ConversionOutcome.h"
 
-// The message, the system's words and what the converters printed, one per line; empty for an
+// The message (with the system's words after it) and what the converters printed, one per line; empty for an
 // outcome that did not fail.
 std::string FailureReason(const ConversionOutcome& outcome);
 
