@@ -1,5 +1,6 @@
 // The benchmarks: the reader and every converter on generated files, each measured in MB/s and as a
-// multiple of the time a plain std::fread of the same bytes takes in the same run.
+// multiple of two yardsticks taken in the same run: a plain std::fread of the same bytes, and a plain
+// in-memory decoder of the same events.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include "BenchFiles.h"
 #include "ConverterEntries.h"
 #include "CountingReader.h"
+#include "PlainDecoder.h"
 #include "TempDir.h"
 
 namespace {
@@ -22,6 +24,7 @@ struct PreparedFile {
     std::string path;
     long size;
     double freadSeconds;  // measured once the file is written, then by the file's own fread benchmark
+    double plainSeconds;  // the same, for the plain decoder
 };
 
 // Reads the whole file in blocks; returns the bytes read.
@@ -38,13 +41,28 @@ long FreadAll(const std::string& path, std::vector<char>& block)
     return total;
 }
 
-double FreadSeconds(const std::string& path)
+// The whole file in memory; empty when it cannot be read.
+std::vector<unsigned char> LoadFile(const std::string& path)
 {
-    std::vector<char> block(kFreadBlock);
+    std::vector<unsigned char> bytes;
+    if (FILE* in = std::fopen(path.c_str(), "rb")) {
+        unsigned char block[kFreadBlock];
+        size_t got;
+        while ((got = std::fread(block, 1, sizeof block, in)) > 0)
+            bytes.insert(bytes.end(), block, block + got);
+        std::fclose(in);
+    }
+    return bytes;
+}
+
+// The fastest of kFreadRounds runs of body.
+template <typename Body>
+double BestSeconds(Body body)
+{
     double best = 0;
     for (int round = 0; round < kFreadRounds; ++round) {
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(FreadAll(path, block));
+        body();
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (round == 0 || seconds < best)
             best = seconds;
@@ -52,8 +70,21 @@ double FreadSeconds(const std::string& path)
     return best;
 }
 
+double FreadSeconds(const std::string& path)
+{
+    std::vector<char> block(kFreadBlock);
+    return BestSeconds([&] { benchmark::DoNotOptimize(FreadAll(path, block)); });
+}
+
+double PlainSeconds(const std::string& path)
+{
+    std::vector<unsigned char> bytes = LoadFile(path);
+    return BestSeconds([&] { benchmark::DoNotOptimize(DecodePlain(bytes.data(), bytes.size())); });
+}
+
 // Runs body (true when it did its job) once per iteration and reports MB/s of the file and the time
-// of one run as a multiple of the fread baseline. Returns the seconds of one run, 0 on failure.
+// of one run as a multiple of the fread and the plain decoder baselines. Returns the seconds of one
+// run, 0 on failure.
 template <typename Body>
 double Measure(benchmark::State& state, const PreparedFile& prepared, Body body)
 {
@@ -70,6 +101,7 @@ double Measure(benchmark::State& state, const PreparedFile& prepared, Body body)
     double perRun = seconds / static_cast<double>(state.iterations());
     state.counters["MB/s"] = prepared.size / 1e6 / perRun;
     state.counters["x_fread"] = perRun / prepared.freadSeconds;
+    state.counters["x_plain"] = perRun / prepared.plainSeconds;
     return perRun;
 }
 
@@ -100,6 +132,12 @@ void RegisterAll(std::vector<PreparedFile>& files, const std::string& outputDir)
             // The benchmarks of this file that follow compare with this run's figure.
             if (double perRun = Measure(state, *p, [&] { return FreadAll(p->path, block) == p->size; }))
                 p->freadSeconds = perRun;
+        });
+        Register("plain/" + name, [p](benchmark::State& state) {
+            std::vector<unsigned char> bytes = LoadFile(p->path);
+            auto decode = [&] { return DecodePlain(bytes.data(), bytes.size()).events > 0; };
+            if (double perRun = Measure(state, *p, decode))
+                p->plainSeconds = perRun;
         });
         Register("ReadFile/" + name, [p](benchmark::State& state) {
             Measure(state, *p, [&] {
@@ -150,7 +188,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
-        files.push_back({&file, path, size, FreadSeconds(path)});
+        files.push_back({&file, path, size, FreadSeconds(path), PlainSeconds(path)});
     }
     RegisterAll(files, outputs.Path());
     // The converters report progress on standard error; the figures go to standard output.
