@@ -60,6 +60,7 @@ protected:
     bool ownsFile = false;
     int fileSize = 0;
     bool writeFailed = false;
+    int64_t writeHandleOffset = 0;  // where an opened write handle stands after the last flush; -1 unknown
 
 private:
     unsigned char* MoveWindow(int offset, unsigned count);
