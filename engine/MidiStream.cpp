@@ -51,7 +51,7 @@ bool MidiStream::Open(const char* path, FILE* file, int mode)
     }
 
     fileSize = this->file && !writeMode ? MeasureFile(this->file) : 0;
-    writeHandleOffset = 0;  // a file opened for writing starts empty
+    writeHandleOffset = file ? -1 : 0;  // a file opened for writing starts empty; a supplied one, unknown
 
     if (fileSize > 0 && mode == WholeFile) {
         unsigned size = static_cast<unsigned>(fileSize);
@@ -189,9 +189,8 @@ void MidiStream::Flush()
     if (file) {
         // Appending where the handle stands needs no seek, and without one the standard library
         // gathers the windows into larger writes instead of writing out each 1024 bytes on its own.
-        // A handle this stream opened is its alone: it knows where it left it, with no system call.
-        bool handleThere = ownsFile ? writeHandleOffset == windowOffset : HandleAt(windowOffset);
-        if ((!handleThere && std::fseek(file, windowOffset, SEEK_SET) != 0) ||
+        // A write handle is the stream's alone: it knows where it left it, with no system call.
+        if ((writeHandleOffset != windowOffset && std::fseek(file, windowOffset, SEEK_SET) != 0) ||
             std::fwrite(buffer, 1, windowLength, file) != windowLength) {
             writeHandleOffset = -1;
             writeFailed = true;
