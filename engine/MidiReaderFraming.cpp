@@ -158,7 +158,8 @@ int MidiReader::ScanTrackChannel(unsigned length)
     if (flags & SkipTrackEvents)
         return -1;
     int start = position;
-    unsigned range = std::min(Available(position), length);
+    // The first window's worth in every mode: a whole-file buffer would otherwise scan the whole track.
+    unsigned range = std::min({Available(position), length, kWindowSize});
     if (!Peek(range))
         return -1;
     int end = start + static_cast<int>(range);
