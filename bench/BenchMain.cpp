@@ -1,6 +1,6 @@
 // The benchmarks: the reader and every converter on generated files, each measured in MB/s and as a
 // multiple of two yardsticks taken in the same run: a plain std::fread of the same bytes, and a plain
-// in-memory decoder of the same events.
+// in-memory decoder of the same events; the converters also as a multiple of the reader's ReadFile.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,6 +25,7 @@ struct PreparedFile {
     long size;
     double freadSeconds;  // measured once the file is written, then by the file's own fread benchmark
     double plainSeconds;  // the same, for the plain decoder
+    double readSeconds;   // the file's ReadFile benchmark, once it has run (0 before)
 };
 
 // Reads the whole file in blocks; returns the bytes read.
@@ -102,6 +103,8 @@ double Measure(benchmark::State& state, const PreparedFile& prepared, Body body)
     state.counters["MB/s"] = prepared.size / 1e6 / perRun;
     state.counters["x_fread"] = perRun / prepared.freadSeconds;
     state.counters["x_plain"] = perRun / prepared.plainSeconds;
+    if (prepared.readSeconds > 0)
+        state.counters["x_read"] = perRun / prepared.readSeconds;
     return perRun;
 }
 
@@ -140,12 +143,15 @@ void RegisterAll(std::vector<PreparedFile>& files, const std::string& outputDir)
                 p->plainSeconds = perRun;
         });
         Register("ReadFile/" + name, [p](benchmark::State& state) {
-            Measure(state, *p, [&] {
+            double perRun = Measure(state, *p, [&] {
                 CountingReader reader(p->path.c_str());
                 bool read = reader.ReadFile();
                 benchmark::DoNotOptimize(reader.calls);
                 return read;
             });
+            // The converters of this file that follow compare with this run too.
+            if (perRun > 0)
+                p->readSeconds = perRun;
         });
         switch (prepared.file->format) {
         case 0:
@@ -188,7 +194,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
-        files.push_back({&file, path, size, FreadSeconds(path), PlainSeconds(path)});
+        files.push_back({&file, path, size, FreadSeconds(path), PlainSeconds(path), 0});
     }
     RegisterAll(files, outputs.Path());
     // The converters report progress on standard error; the figures go to standard output.
