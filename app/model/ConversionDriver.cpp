@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ConsoleCapture.h"
 #include "ConverterCalls.h"
 #include "DriverFileNames.h"
 #include "DriverStrings.h"
@@ -42,9 +43,21 @@ bool IsFormat(int code)
     return code == kFormat0 || code == kFormat1 || code == kFormat2;
 }
 
-bool Run(const Converter& converter, const std::string& input, const std::string& output)
+// One converter call; what it prints is added to console.
+bool Run(const Converter& converter, const std::string& input, const std::string& output, std::string& console)
 {
-    return RunConverter(converter.tool, input, output, converter.entry);
+    ConsoleCapture capture;
+    const bool ok = RunConverter(converter.tool, input, output, converter.entry);
+    console += capture.Finish();
+    return ok;
+}
+
+bool SplitSongs(const std::string& prefix, const std::string& input, std::string& console)
+{
+    ConsoleCapture capture;
+    const bool ok = RunSongSplit(prefix, input);
+    console += capture.Finish();
+    return ok;
 }
 
 bool AnySongFileExists(const std::string& prefix, int songCount)
@@ -67,47 +80,62 @@ ConversionDriver::ConversionDriver(MidiFileList& list, UserPrompts& prompts, Fil
 {
 }
 
-void ConversionDriver::ConvertEntry(int index, int target)
+ConversionOutcome ConversionDriver::ConvertEntry(int index, int target)
 {
+    ConversionOutcome outcome;
+    outcome.to = target;
     if (index < 0 || index >= m_list.Count() || !IsFormat(target))
-        return;
+        return outcome;
     // A copy: the song route appends to the list, which may move its strings.
     const std::string path = m_list.PathAt(index);
     if (!IsReadable(path)) {
         m_list.SetFormat(index, kFormatError);
-        return;
+        outcome.result = ConversionResult::Failed;
+        outcome.message = path + " is not a readable MIDI file";
+        return outcome;
     }
-    ConvertFile(path, ProbeFormat(path, m_list.CheckFormat()), target);
+    outcome = ConvertFile(path, ProbeFormat(path, m_list.CheckFormat()), target);
     m_list.SetFormat(index, ProbeFormat(path, m_list.CheckFormat()));
+    return outcome;
 }
 
-void ConversionDriver::ConvertFile(std::string path, int source, int target)
+ConversionOutcome ConversionDriver::ConvertFile(std::string path, int source, int target)
 {
+    ConversionOutcome outcome;
+    outcome.from = source;
+    outcome.to = target;
     if (source == target || !IsFormat(source) || !IsFormat(target) || path.empty())
-        return;
+        return outcome;
+    m_console.clear();
     if (source == kFormat2)
-        ConvertSongs(path, target);
+        ConvertSongs(path, target, outcome);
     else
-        ConvertInPlace(path, source, target);
+        ConvertInPlace(path, source, target, outcome);
+    outcome.converterOutput = std::move(m_console);
+    return outcome;
 }
 
-void ConversionDriver::ConvertInPlace(const std::string& path, int source, int target)
+void ConversionDriver::ConvertInPlace(const std::string& path, int source, int target, ConversionOutcome& outcome)
 {
     const std::string backup = MakeBackupName(path);
     if (!m_files.CopyWithoutOverwrite(path, backup)) {
-        Report(kBackupFailedString, path, backup);
+        Fail(outcome, kBackupFailedString, path, backup);
         return;
     }
     if (!m_files.IsWritable(path)) {
         m_files.Remove(backup);
-        Report(kWriteProtectedString, path);
+        Fail(outcome, kWriteProtectedString, path);
         return;
     }
-    if (RunInPlaceRoute(backup, path, source, target))
-        return;
     // The backup stays either way: it is the user's copy of the unconverted file.
+    outcome.backup = backup;
+    if (RunInPlaceRoute(backup, path, source, target)) {
+        outcome.result = ConversionResult::Converted;
+        outcome.outputs.push_back(path);
+        return;
+    }
     m_files.CopyReplacing(backup, path);
-    Report(kConversionFailedString, path);
+    Fail(outcome, kConversionFailedString, path);
 }
 
 bool ConversionDriver::RunInPlaceRoute(const std::string& input, const std::string& output, int source,
@@ -117,33 +145,41 @@ bool ConversionDriver::RunInPlaceRoute(const std::string& input, const std::stri
         if (route.source != source || route.target != target)
             continue;
         if (!route.second.tool)
-            return Run(route.first, input, output);
+            return Run(route.first, input, output, m_console);
         const std::string temporary = MakeNewFileName(".mid");
-        const bool ok = Run(route.first, input, temporary) && Run(route.second, temporary, output);
+        const bool ok =
+            Run(route.first, input, temporary, m_console) && Run(route.second, temporary, output, m_console);
         m_files.Remove(temporary);
         return ok;
     }
     return false;
 }
 
-void ConversionDriver::ConvertSongs(const std::string& path, int target)
+void ConversionDriver::ConvertSongs(const std::string& path, int target, ConversionOutcome& outcome)
 {
     std::string prefix = StripExtension(path);
-    if (!m_prompts.AskPrefix(FormatDriverString(kPrefixPromptString, path), prefix) || prefix.empty())
+    if (!m_prompts.AskPrefix(FormatDriverString(kPrefixPromptString, path), prefix) || prefix.empty()) {
+        outcome.message = "no prefix was given for the song files";
         return;
+    }
     // One song per track.
     const int songCount = ProbeTrackCount(path);
-    if (!MayWriteSongFiles(path, prefix, songCount))
+    if (!MayWriteSongFiles(path, prefix, songCount, outcome))
         return;
 
-    const bool ok = target == kFormat0 ? RunSongSplit(prefix, path) : SplitIntoFormat1(path, prefix, songCount);
-    for (int number = 1; FileExists(SongFileName(prefix, number)); ++number)
+    const bool ok = target == kFormat0 ? SplitSongs(prefix, path, m_console) : SplitIntoFormat1(path, prefix, songCount);
+    for (int number = 1; FileExists(SongFileName(prefix, number)); ++number) {
         m_list.AddPath(SongFileName(prefix, number));
-    if (!ok)
-        Report(kConversionFailedString, path);
+        outcome.outputs.push_back(SongFileName(prefix, number));
+    }
+    if (ok)
+        outcome.result = ConversionResult::Converted;
+    else
+        Fail(outcome, kConversionFailedString, path);
 }
 
-bool ConversionDriver::MayWriteSongFiles(const std::string& path, const std::string& prefix, int songCount)
+bool ConversionDriver::MayWriteSongFiles(const std::string& path, const std::string& prefix, int songCount,
+                                         ConversionOutcome& outcome)
 {
     for (int number = 1; number <= songCount; ++number) {
         const std::string song = SongFileName(prefix, number);
@@ -152,11 +188,13 @@ bool ConversionDriver::MayWriteSongFiles(const std::string& path, const std::str
         // Writing a song over the source would destroy the songs still to be read.
         std::error_code error;
         if (std::filesystem::equivalent(song, path, error)) {
-            Report(kConversionFailedString, path);
+            Fail(outcome, kConversionFailedString, path);
             return false;
         }
-        if (!m_prompts.AskYesNo(FormatDriverString(kReplaceSongFileString, song)))
+        if (!m_prompts.AskYesNo(FormatDriverString(kReplaceSongFileString, song))) {
+            outcome.message = song + " exists and was not replaced";
             return false;
+        }
     }
     return true;
 }
@@ -169,19 +207,23 @@ bool ConversionDriver::SplitIntoFormat1(const std::string& path, const std::stri
         temporaryPrefix = StripExtension(MakeNewFileName(".mid"));
     while (AnySongFileExists(temporaryPrefix, songCount));
 
-    bool ok = RunSongSplit(temporaryPrefix, path);
+    bool ok = SplitSongs(temporaryPrefix, path, m_console);
     for (int number = 1;; ++number) {
         const std::string song = SongFileName(temporaryPrefix, number);
         if (!FileExists(song))
             break;
         // Every song must convert for the whole to count as done.
-        ok = Run(kChanSplit, song, SongFileName(prefix, number)) && ok;
+        ok = Run(kChanSplit, song, SongFileName(prefix, number), m_console) && ok;
         m_files.Remove(song);
     }
     return ok;
 }
 
-void ConversionDriver::Report(int stringId, const std::string& first, const std::string& second)
+void ConversionDriver::Fail(ConversionOutcome& outcome, int stringId, const std::string& first,
+                            const std::string& second)
 {
-    m_prompts.ShowMessage(stringId, FormatDriverString(stringId, first, second));
+    outcome.result = ConversionResult::Failed;
+    outcome.messageId = stringId;
+    outcome.message = FormatDriverString(stringId, first, second);
+    m_prompts.ShowMessage(stringId, outcome.message);
 }

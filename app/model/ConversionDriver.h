@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ConversionOutcome.h"
 #include "FileSystem.h"
 #include "MidiFileList.h"
 #include "UserPrompts.h"
@@ -18,20 +19,23 @@ public:
 
     // Reads the entry's file in full (a failure marks it 255), converts it, stores its new code.
     // Does not tell the views: the command that converts rebuilds its own view.
-    void ConvertEntry(int index, int target);
-    // Does nothing unless source and target differ and both are 0, 1 or 2.
-    void ConvertFile(std::string path, int source, int target);
+    ConversionOutcome ConvertEntry(int index, int target);
+    // Does nothing (Skipped) unless source and target differ and both are 0, 1 or 2.
+    ConversionOutcome ConvertFile(std::string path, int source, int target);
 
 private:
-    void ConvertInPlace(const std::string& path, int source, int target);
-    void ConvertSongs(const std::string& path, int target);
+    void ConvertInPlace(const std::string& path, int source, int target, ConversionOutcome& outcome);
+    void ConvertSongs(const std::string& path, int target, ConversionOutcome& outcome);
     bool RunInPlaceRoute(const std::string& input, const std::string& output, int source, int target);
     bool SplitIntoFormat1(const std::string& path, const std::string& prefix, int songCount);
-    bool MayWriteSongFiles(const std::string& path, const std::string& prefix, int songCount);
-    void Report(int stringId, const std::string& first, const std::string& second = "");
+    bool MayWriteSongFiles(const std::string& path, const std::string& prefix, int songCount,
+                           ConversionOutcome& outcome);
+    // Shows the message and records it as the reason the outcome failed.
+    void Fail(ConversionOutcome& outcome, int stringId, const std::string& first, const std::string& second = "");
 
     MidiFileList& m_list;
     UserPrompts& m_prompts;
     DiskFileSystem m_disk;
     FileSystem& m_files;
+    std::string m_console;  // what the converters of the conversion under way have printed
 };

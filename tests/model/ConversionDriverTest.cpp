@@ -150,9 +150,10 @@ TEST_F(ConversionDriverTest, ConverterFailureRestoresTheSource)
         int actualFormat;
         int source;
         int target;
+        const char* refusal;  // the converter's own words
     } cases[] = {
-        {"chansplt.mid", kFormat1, kFormat0, kFormat1},
-        {"chained.mid", kFormat0, kFormat1, kFormat2},
+        {"chansplt.mid", kFormat1, kFormat0, kFormat1, "is already format 1"},
+        {"chained.mid", kFormat0, kFormat1, kFormat2, "is already format 0"},
     };
     Names expectedFiles;
     for (const auto& c : cases) {
@@ -162,8 +163,11 @@ TEST_F(ConversionDriverTest, ConverterFailureRestoresTheSource)
         SmfBuilder::WriteFileBytes(path, original);
         prompts.messages.clear();
 
-        driver.ConvertFile(path, c.source, c.target);
+        const ConversionOutcome outcome = driver.ConvertFile(path, c.source, c.target);
 
+        // The converter's own refusal is kept for the user, not printed on the terminal.
+        EXPECT_NE(outcome.converterOutput.find(c.refusal), std::string::npos)
+            << outcome.converterOutput;
         const std::string backup = StripExtension(path) + ".bak";
         EXPECT_EQ(SmfBuilder::ReadFileBytes(path), original);
         EXPECT_EQ(SmfBuilder::ReadFileBytes(backup), original);
@@ -337,3 +341,46 @@ TEST_F(ConversionDriverTest, SongSplitFailureIsReported)
 }
 
 }  // namespace
+
+// What the window's summary and the command line report are built from.
+TEST_F(ConversionDriverTest, OutcomeTellsWhatEachConversionDid)
+{
+    const std::string song = dir.File("song.mid");
+    const int index = Add("song.mid", fixtures::Format0().Build());
+
+    ConversionOutcome same = driver.ConvertEntry(index, kFormat0);
+    EXPECT_EQ(same.result, ConversionResult::Skipped);
+    EXPECT_TRUE(same.outputs.empty());
+
+    ConversionOutcome converted = driver.ConvertEntry(index, kFormat1);
+    EXPECT_EQ(converted.result, ConversionResult::Converted);
+    EXPECT_EQ(converted.from, kFormat0);
+    EXPECT_EQ(converted.to, kFormat1);
+    EXPECT_EQ(converted.outputs, std::vector<std::string>{song});
+    EXPECT_EQ(converted.backup, dir.File("song.bak"));
+    EXPECT_EQ(converted.messageId, 0);
+
+    files.refuseBackupCopy = true;
+    ConversionOutcome refused = driver.ConvertEntry(index, kFormat0);
+    EXPECT_EQ(refused.result, ConversionResult::Failed);
+    EXPECT_EQ(refused.messageId, kBackupFailedString);
+    EXPECT_EQ(refused.message, prompts.messages.back().text);
+    EXPECT_TRUE(refused.backup.empty());
+    files.refuseBackupCopy = false;
+
+    const int songs = Add("songs.mid", fixtures::Format2(2).Build());
+    ConversionOutcome split = driver.ConvertEntry(songs, kFormat0);
+    EXPECT_EQ(split.result, ConversionResult::Converted);
+    EXPECT_EQ(split.outputs, (std::vector<std::string>{dir.File("songs1.mid"), dir.File("songs2.mid")}));
+    EXPECT_TRUE(split.backup.empty());
+
+    prompts.confirmPrefix = false;
+    ConversionOutcome declined = driver.ConvertEntry(songs, kFormat1);
+    EXPECT_EQ(declined.result, ConversionResult::Skipped);
+    EXPECT_FALSE(declined.message.empty());
+
+    const int damaged = Add("cut.mid", fixtures::CutShortFormat1());
+    ConversionOutcome unreadable = driver.ConvertEntry(damaged, kFormat0);
+    EXPECT_EQ(unreadable.result, ConversionResult::Failed);
+    EXPECT_FALSE(unreadable.message.empty());
+}
