@@ -1,12 +1,11 @@
-// The answers: the --prefix value or the proposed default, and --yes.
+// The answers: the --prefix value (the driver takes it from the source's folder) or the proposed
+// default, and --yes.
 #include "CliPrompts.h"
-
-#include "WriteNames.h"
 
 bool CliPrompts::AskPrefix(const std::string& /*prompt*/, std::string& prefix)
 {
     if (m_prefix)
-        prefix = SongPrefix(m_source, m_prefix);
+        prefix = *m_prefix;
     return true;
 }
 

@@ -1,4 +1,4 @@
-// The driver's questions answered by the command's options, for one source at a time.
+// The driver's questions answered by the command's options.
 #pragma once
 
 #include <optional>
@@ -10,9 +10,6 @@ class CliPrompts : public UserPrompts {
 public:
     CliPrompts(const std::optional<std::string>& prefix, bool replace) : m_prefix(prefix), m_replace(replace) {}
 
-    // The source the next questions are about.
-    void SetSource(const std::string& path) { m_source = path; }
-
     // The outcome carries the message to the report, with the path it concerns.
     void ShowMessage(int /*stringId*/, const std::string& /*text*/) override {}
     bool AskPrefix(const std::string& prompt, std::string& prefix) override;
@@ -21,5 +18,4 @@ public:
 private:
     const std::optional<std::string>& m_prefix;
     bool m_replace;
-    std::string m_source;
 };

@@ -33,7 +33,6 @@ ConversionOutcome ConvertListed(const ConvertOptions& options, const std::string
     const int checkFormat = 0;
     MidiFileList list(checkFormat);
     CliPrompts prompts(options.prefix, options.replace);
-    prompts.SetSource(path);
     ConversionDriver driver(list, prompts);
     if (!list.AddPath(path)) {
         ConversionOutcome outcome;

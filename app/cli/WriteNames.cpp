@@ -14,12 +14,7 @@ namespace fs = std::filesystem;
 
 std::string SongPrefix(const std::string& source, const std::optional<std::string>& prefix)
 {
-    if (!prefix)
-        return StripExtension(source);
-    const size_t separator = source.rfind('/');
-    if (prefix->front() == '/' || separator == std::string::npos)
-        return *prefix;
-    return source.substr(0, separator + 1) + *prefix;
+    return prefix ? PrefixBesideSource(source, *prefix) : StripExtension(source);
 }
 
 std::vector<NameRoot> NameRootsOf(const std::vector<ConvertSource>& sources, const std::optional<std::string>& prefix)
