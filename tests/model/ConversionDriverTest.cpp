@@ -341,6 +341,19 @@ TEST_F(ConversionDriverTest, RelativePrefixPutsTheSongsBesideTheSource)
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
 }
 
+// Named by a relative path (as on a command line), the source's proposed prefix is already
+// beside it: the songs go there, not into a copy of its folder path below it.
+TEST_F(ConversionDriverTest, DefaultPrefixOfARelativeSourceStaysBesideIt)
+{
+    std::filesystem::create_directories(dir.File("music/sub"));
+    SmfBuilder::WriteFileBytes(dir.File("music/sub/set.mid"), fixtures::Format2(2).Build());
+    ASSERT_TRUE(list.AddPath("music/sub/set.mid"));
+    const ConversionOutcome outcome = driver.ConvertEntry(0, kFormat0);
+    EXPECT_EQ(outcome.result, ConversionResult::Converted) << outcome.message;
+    EXPECT_EQ(outcome.outputs, (std::vector<std::string>{"music/sub/set1.mid", "music/sub/set2.mid"}));
+    EXPECT_EQ(ProbeFormat(dir.File("music/sub/set2.mid"), true), kFormat0);
+}
+
 TEST_F(ConversionDriverTest, ProgressOfEveryRouteReachesTheObserver)
 {
     struct Percentages : ConverterProgress {
