@@ -3,7 +3,6 @@
 // in-memory decoder of the same events; the converters also as a multiple of the reader's ReadFile.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "CountingReader.h"
 #include "PlainDecoder.h"
 #include "TempDir.h"
+#include "TimedRuns.h"
 
 namespace {
 
@@ -56,31 +56,16 @@ std::vector<unsigned char> LoadFile(const std::string& path)
     return bytes;
 }
 
-// The fastest of kFreadRounds runs of body.
-template <typename Body>
-double BestSeconds(Body body)
-{
-    double best = 0;
-    for (int round = 0; round < kFreadRounds; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        body();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (round == 0 || seconds < best)
-            best = seconds;
-    }
-    return best;
-}
-
 double FreadSeconds(const std::string& path)
 {
     std::vector<char> block(kFreadBlock);
-    return BestSeconds([&] { benchmark::DoNotOptimize(FreadAll(path, block)); });
+    return FastestOf(kFreadRounds, [&] { benchmark::DoNotOptimize(FreadAll(path, block)); });
 }
 
 double PlainSeconds(const std::string& path)
 {
     std::vector<unsigned char> bytes = LoadFile(path);
-    return BestSeconds([&] { benchmark::DoNotOptimize(DecodePlain(bytes.data(), bytes.size())); });
+    return FastestOf(kFreadRounds, [&] { benchmark::DoNotOptimize(DecodePlain(bytes.data(), bytes.size())); });
 }
 
 // Runs body (true when it did its job) once per iteration and reports MB/s of the file and the time
@@ -89,22 +74,14 @@ double PlainSeconds(const std::string& path)
 template <typename Body>
 double Measure(benchmark::State& state, const PreparedFile& prepared, Body body)
 {
-    double seconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        bool done = body();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!done) {
-            state.SkipWithError("the run failed");
-            return 0;
-        }
+    const double perRun = SecondsPerRun(state, body);
+    if (perRun > 0) {
+        state.counters["MB/s"] = prepared.size / 1e6 / perRun;
+        state.counters["x_fread"] = perRun / prepared.freadSeconds;
+        state.counters["x_plain"] = perRun / prepared.plainSeconds;
+        if (prepared.readSeconds > 0)
+            state.counters["x_read"] = perRun / prepared.readSeconds;
     }
-    double perRun = seconds / static_cast<double>(state.iterations());
-    state.counters["MB/s"] = prepared.size / 1e6 / perRun;
-    state.counters["x_fread"] = perRun / prepared.freadSeconds;
-    state.counters["x_plain"] = perRun / prepared.plainSeconds;
-    if (prepared.readSeconds > 0)
-        state.counters["x_read"] = perRun / prepared.readSeconds;
     return perRun;
 }
 

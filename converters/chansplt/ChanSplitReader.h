@@ -12,6 +12,7 @@
 #include "ChannelTrack.h"
 #include "MidiReader.h"
 #include "MidiWriter.h"
+#include "common/ConverterProgress.h"
 
 class ChanSplitReader : public MidiReader {
 public:
@@ -44,6 +45,7 @@ public:
     void OnSongSelect(int song) override;
     void OnTuneRequest() override;
     void OnClock() override;
+    void OnProgress(int percent) override { ReportConverterProgress(percent); }
     void OnStart() override;
     void OnContinue() override;
     void OnStop() override;

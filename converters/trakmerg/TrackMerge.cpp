@@ -12,6 +12,7 @@
 #include "TrackMergeScanner.h"
 #include "TrackMergeState.h"
 #include "common/AtomicOutput.h"
+#include "common/ConverterProgress.h"
 #include "common/ConverterReports.h"
 #include "common/NewOwned.h"
 
@@ -46,6 +47,7 @@ void ReportPercentage()
     if (!m.quiet)
         std::fprintf(stderr, "%d%%\r", percent);
     m.lastPercent = percent;
+    ReportConverterProgress(percent);
 }
 
 // Adds ticks to the output in pieces the writer takes as one delta each.
