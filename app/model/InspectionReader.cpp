@@ -1,0 +1,372 @@
+// InspectionReader: the callbacks that count, the clocks that time, and the close of the read.
+#include "InspectionReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "GeneralMidi.h"
+#include "PianoRollGrid.h"
+
+namespace {
+
+constexpr int kTrackNameType = 3;
+constexpr int kHeaderTagBytes = 4;
+constexpr int kChunkHeaderBytes = 8;
+constexpr unsigned char kTrackTag[] = {'M', 'T', 'r', 'k'};
+constexpr uint64_t kNotSounding = UINT64_MAX;
+
+// Full decoding of metas; every controller to OnController and every sysex undecoded, which the
+// inspection does not tell apart.
+constexpr unsigned kInspectionFlags = GenericControllers | GenericSysex;
+
+std::string Cut(const unsigned char* data, unsigned length)
+{
+    return std::string(reinterpret_cast<const char*>(data), std::min<size_t>(length, Inspection::kTextBytes));
+}
+
+}  // namespace
+
+InspectionReader::InspectionReader(const std::string& path, Inspection& result, PianoRollGrid* roll)
+    : MidiReader(path.c_str(), nullptr, ReadWindowed), result_(result), roll_(roll), track_(&headerPhase_)
+{
+    flags = kInspectionFlags;
+    channelSlots_.fill(-1);
+    if (roll_)
+        noteStarts_.assign(16 * PianoRollGrid::kPitches, kNotSounding);
+}
+
+void InspectionReader::Inspect()
+{
+    if (!File()) {
+        result_.error = ReaderReport{std::string("cannot open the file: ") + std::strerror(errno), std::nullopt};
+        return;
+    }
+    result_.fileSize = FileSize();
+    Finish(ReadFile());
+}
+
+bool InspectionReader::ReadHeader()
+{
+    inHeader_ = true;
+    bool read = MidiReader::ReadHeader();
+    inHeader_ = false;
+    return read;
+}
+
+long long InspectionReader::ReportOffset() const
+{
+    // The header's reports point at "MThd" (0 while it has not been found), the others at the event.
+    return inHeader_ ? chunkStart : eventStart;
+}
+
+void InspectionReader::Error(const char* message)
+{
+    result_.error = ReaderReport{message, ReportOffset()};
+}
+
+void InspectionReader::Warning(const char* message)
+{
+    if (result_.warnings.size() < Inspection::kWarningsKept)
+        result_.warnings.push_back(ReaderReport{message, ReportOffset()});
+    ++result_.warningCount;
+}
+
+void InspectionReader::OnHeader(int format, int trackCount, int division)
+{
+    result_.format = format;
+    result_.declaredTracks = trackCount;
+    result_.division = division;
+    result_.headerOffset = chunkStart;
+    fileClock_ = MidiClock(division);
+    if (format == 1)
+        settings_.assign(16 * kSettings, SettingOwner{});
+    if (chunkStart >= kHeaderTagBytes) {
+        const unsigned char* lead = Window(0, kHeaderTagBytes);
+        if (lead && std::all_of(lead, lead + kHeaderTagBytes, [](unsigned char c) { return std::isprint(c); }))
+            result_.leadingTag.assign(reinterpret_cast<const char*>(lead), kHeaderTagBytes);
+    }
+}
+
+void InspectionReader::OnTrackStart(int trackNumber, unsigned length, int)
+{
+    result_.tracks.emplace_back();
+    track_ = &result_.tracks.back();
+    track_->number = trackNumber;
+    track_->offset = position - kChunkHeaderBytes;
+    track_->length = length;
+    channelSlots_.fill(-1);
+    tick_ = 0;
+    if (result_.format == 2) {
+        songClock_ = MidiClock(*result_.division);
+        if (roll_)
+            roll_->AddMark(songOffset_, PianoRollGrid::kSongMark);
+    }
+}
+
+void InspectionReader::OnTrackEnd(int)
+{
+    track_->complete = true;
+    FinishTrack();
+}
+
+void InspectionReader::FinishTrack()
+{
+    track_->endTicks = tick_;
+    std::sort(track_->channels.begin(), track_->channels.end(),
+              [](const ChannelUse& a, const ChannelUse& b) { return a.channel < b.channel; });
+    if (result_.format == 2) {
+        track_->seconds = songClock_.SecondsAt(tick_);
+        track_->bars = songClock_.BarsAt(tick_);
+    }
+    if (roll_) {
+        EndSoundingNotes();
+        roll_->SetEnd(songOffset_ + tick_);
+        if (result_.format == 2)
+            songOffset_ += tick_;
+    }
+}
+
+int InspectionReader::AddChannel(int channel)
+{
+    track_->channels.emplace_back();
+    track_->channels.back().channel = channel;
+    result_.usedChannels.set(static_cast<size_t>(channel));
+    channelSlots_[channel] = static_cast<int>(track_->channels.size() - 1);
+    return channelSlots_[channel];
+}
+
+bool InspectionReader::TrackIsTimed() const
+{
+    return result_.format == 2 || track_->number == 1;
+}
+
+void InspectionReader::AddToTempoMap(const TempoMapEntry& entry)
+{
+    if (result_.tempoMap.size() < Inspection::kTempoMapKept)
+        result_.tempoMap.push_back(entry);
+    ++result_.tempoMapCount;
+    if (roll_ && entry.kind == TempoMapEntry::Tempo)
+        roll_->AddMark(songOffset_ + entry.tick, PianoRollGrid::kTempoMark);
+}
+
+void InspectionReader::OnTempo(unsigned microsecondsPerQuarter)
+{
+    TempoMapEntry entry;
+    entry.track = track_->number;
+    entry.tick = tick_;
+    entry.tempo = microsecondsPerQuarter;
+    if (TrackIsTimed()) {
+        MidiClock& clock = result_.format == 2 ? songClock_ : fileClock_;
+        entry.seconds = clock.SecondsAt(tick_);
+        clock.SetTempo(tick_, microsecondsPerQuarter);
+    }
+    AddToTempoMap(entry);
+}
+
+void InspectionReader::OnTimeSignature(int numerator, int denominator, int, int)
+{
+    TempoMapEntry entry;
+    entry.kind = TempoMapEntry::TimeSignature;
+    entry.track = track_->number;
+    entry.tick = tick_;
+    entry.numerator = numerator;
+    entry.denominator = denominator;
+    if (TrackIsTimed()) {
+        MidiClock& clock = result_.format == 2 ? songClock_ : fileClock_;
+        entry.seconds = clock.SecondsAt(tick_);
+        clock.SetTimeSignature(tick_, numerator, denominator);
+    }
+    AddToTempoMap(entry);
+}
+
+void InspectionReader::OnKeySignature(int sf, int mi)
+{
+    Sample(result_.keySignatures, KeySignatureName(sf, mi));
+}
+
+void InspectionReader::Sample(TextSamples& samples, const std::string& text)
+{
+    if (samples.first.size() < Inspection::kTextsKept)
+        samples.first.push_back(text);
+    ++samples.count;
+}
+
+void InspectionReader::OnText(int type, const std::string& text)
+{
+    switch (type) {
+    case 1: Sample(result_.texts, text); break;
+    case 2: Sample(result_.copyrights, text); break;
+    case kTrackNameType:
+        if (!track_->name)
+            track_->name = text;
+        break;
+    case 4: Sample(result_.instruments, text); break;
+    case 5: Sample(result_.lyrics, text); break;
+    case 6: Sample(result_.markers, text); break;
+    case 7: Sample(result_.cuePoints, text); break;
+    default: Sample(result_.otherTexts, text); break;
+    }
+}
+
+void InspectionReader::OnTextEvent(int type, unsigned length, const char*, const unsigned char* data)
+{
+    OnText(type, Cut(data, length));
+}
+
+// A text too long for the window: its first kTextBytes through the handle, which the stream
+// finds moved and seeks back on its next read.
+void InspectionReader::OnMetaInFile(int type, FILE* file, int offset, unsigned length)
+{
+    if (type < 1 || type > 15)
+        return;
+    std::string text(std::min<size_t>(length, Inspection::kTextBytes), '\0');
+    if (std::fseek(file, offset, SEEK_SET) != 0)
+        text.clear();
+    else
+        text.resize(std::fread(&text[0], 1, text.size(), file));
+    OnText(type, text);
+}
+
+void InspectionReader::OnProgramChange(int channel, int program)
+{
+    ChannelUse& use = Use(channel);
+    if (std::find(use.programs.begin(), use.programs.end(), program) == use.programs.end())
+        use.programs.push_back(static_cast<unsigned char>(program));
+    Set(channel, kProgramSetting, program);
+}
+
+void InspectionReader::OnController(int channel, int controller, int value)
+{
+    Use(channel);
+    Set(channel, controller, value);
+}
+
+void InspectionReader::OnPitchBend(int channel, int value)
+{
+    Use(channel);
+    Set(channel, kPitchBendSetting, value);
+}
+
+void InspectionReader::OnPolyPressure(int channel, int note, int value)
+{
+    Use(channel);
+    Set(channel, kPolyPressureSettings + (note & 0x7F), value);
+}
+
+void InspectionReader::OnChannelPressure(int channel, int value)
+{
+    Use(channel);
+    Set(channel, kChannelPressureSetting, value);
+}
+
+// Format 1: a setting of a channel that another track last set to another value.
+void InspectionReader::Set(int channel, int setting, int value)
+{
+    if (settings_.empty())
+        return;
+    SettingOwner& owner = settings_[static_cast<size_t>(channel) * kSettings + static_cast<size_t>(setting)];
+    int track = track_->number;
+    if (owner.track != 0 && owner.track != track && owner.value != value && !owner.conflicting) {
+        owner.conflicting = true;
+        if (result_.conflicts.size() < Inspection::kConflictsKept) {
+            std::string name = setting < kPolyPressureSettings ? "controller " + std::to_string(setting)
+                               : setting < kProgramSetting
+                                   ? "poly pressure of note " + std::to_string(setting - kPolyPressureSettings)
+                               : setting == kProgramSetting         ? "program"
+                               : setting == kChannelPressureSetting ? "channel pressure"
+                                                                    : "pitch bend";
+            result_.conflicts.push_back(ChannelConflict{channel, owner.track, track, name});
+        }
+        ++result_.conflictCount;
+    }
+    owner.track = track;
+    owner.value = value;
+}
+
+void InspectionReader::StartNote(int channel, int note)
+{
+    if (note >= PianoRollGrid::kPitches)
+        return;
+    int key = channel * PianoRollGrid::kPitches + note;
+    uint64_t& start = noteStarts_[static_cast<size_t>(key)];
+    if (start != kNotSounding)
+        roll_->AddNote(channel, note, songOffset_ + start, songOffset_ + tick_);  // struck again
+    else
+        sounding_.push_back(key);
+    start = tick_;
+}
+
+void InspectionReader::EndNote(int channel, int note)
+{
+    if (note >= PianoRollGrid::kPitches)
+        return;
+    uint64_t& start = noteStarts_[static_cast<size_t>(channel * PianoRollGrid::kPitches + note)];
+    if (start == kNotSounding)
+        return;
+    roll_->AddNote(channel, note, songOffset_ + start, songOffset_ + tick_);
+    start = kNotSounding;
+}
+
+// Notes still on when their track ends sound to its end.
+void InspectionReader::EndSoundingNotes()
+{
+    for (int key : sounding_) {
+        uint64_t& start = noteStarts_[static_cast<size_t>(key)];
+        if (start != kNotSounding)
+            roll_->AddNote(key / PianoRollGrid::kPitches, key % PianoRollGrid::kPitches, songOffset_ + start,
+                           songOffset_ + tick_);
+        start = kNotSounding;
+    }
+    sounding_.clear();
+}
+
+void InspectionReader::Finish(bool read)
+{
+    if (!result_.format) {
+        result_.status = InspectionStatus::NotMidi;
+        return;
+    }
+    result_.status = read ? InspectionStatus::Ok : InspectionStatus::Damaged;
+    if (!read && !result_.tracks.empty() && !result_.tracks.back().complete)
+        FinishTrack();  // the track the damage cut short, as far as it was read
+    result_.tracksFound = static_cast<int>(result_.tracks.size());
+    if (read)
+        CountFurtherTracks();
+
+    const TrackInspection* longest = nullptr;
+    for (const TrackInspection& track : result_.tracks) {
+        result_.notes += track.notes;
+        if (!longest || track.endTicks > longest->endTicks)
+            longest = &track;
+        if (track.seconds && (!result_.durationSeconds || *track.seconds > *result_.durationSeconds))
+            result_.durationSeconds = track.seconds;
+    }
+    result_.durationTicks = longest ? longest->endTicks : 0;
+    if (*result_.format == 2) {
+        if (longest)
+            result_.durationBars = longest->bars;
+        else
+            result_.durationSeconds = fileClock_.SecondsAt(0);
+    } else {
+        // Every tempo of the first track lies before its end, so before the file's.
+        result_.durationSeconds = fileClock_.SecondsAt(result_.durationTicks);
+        result_.durationBars = fileClock_.BarsAt(result_.durationTicks);
+    }
+}
+
+// Track chunks after those the header counts, chunk by chunk to the end of the file.
+void InspectionReader::CountFurtherTracks()
+{
+    long long at = position;
+    while (at + kChunkHeaderBytes <= FileSize()) {
+        const unsigned char* chunk = Window(static_cast<int>(at), kChunkHeaderBytes);
+        if (!chunk)
+            break;
+        if (std::memcmp(chunk, kTrackTag, sizeof kTrackTag) == 0)
+            ++result_.tracksFound;
+        unsigned length = unsigned{chunk[4]} << 24 | unsigned{chunk[5]} << 16 | unsigned{chunk[6]} << 8 | chunk[7];
+        at += kChunkHeaderBytes + static_cast<long long>(length);
+    }
+}

@@ -1,0 +1,118 @@
+// InspectionReader: the reader subclass behind InspectFile. One pass over the file fills an
+// Inspection (and a piano-roll grid when one is given); what it keeps per track and per channel
+// is fixed in size, so memory does not grow with the file.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Inspection.h"
+#include "MidiClock.h"
+#include "MidiReader.h"
+
+class PianoRollGrid;
+
+class InspectionReader : public MidiReader {
+public:
+    InspectionReader(const std::string& path, Inspection& result, PianoRollGrid* roll);
+
+    // Reads the file and completes the result: status, durations, further track chunks.
+    void Inspect();
+
+    bool ReadHeader() override;
+    void Error(const char* message) override;
+    void Warning(const char* message) override;
+
+    void OnHeader(int format, int trackCount, int division) override;
+    void OnTrackStart(int trackNumber, unsigned length, int channel) override;
+    void OnTrackEnd(int trackNumber) override;
+    void OnDeltaTime(unsigned delta) override
+    {
+        tick_ += delta;
+        ++track_->events;
+    }
+
+    void OnMetaInFile(int type, FILE* file, int offset, unsigned length) override;
+    void OnTextEvent(int type, unsigned length, const char* name, const unsigned char* data) override;
+    void OnTimeSignature(int numerator, int denominator, int clocksPerClick, int thirtySecondsPerQuarter) override;
+    void OnTempo(unsigned microsecondsPerQuarter) override;
+    void OnKeySignature(int sf, int mi) override;
+
+    void OnProgramChange(int channel, int program) override;
+    void OnController(int channel, int controller, int value) override;
+    void OnNoteOn(int channel, int note, int) override
+    {
+        ChannelUse& use = Use(channel);
+        ++use.notes;
+        ++track_->notes;
+        if (use.lowNote < 0 || note < use.lowNote)
+            use.lowNote = note;
+        if (note > use.highNote)
+            use.highNote = note;
+        if (roll_)
+            StartNote(channel, note);
+    }
+    void OnNoteOff(int channel, int note, int) override
+    {
+        Use(channel);
+        if (roll_)
+            EndNote(channel, note);
+    }
+    void OnPitchBend(int channel, int value) override;
+    void OnPolyPressure(int channel, int note, int value) override;
+    void OnChannelPressure(int channel, int value) override;
+
+private:
+    // Settings whose sharing between tracks matters to the exact merge: controllers, poly pressure
+    // per note, then these three.
+    static constexpr int kPolyPressureSettings = 128;
+    static constexpr int kProgramSetting = 256;
+    static constexpr int kChannelPressureSetting = 257;
+    static constexpr int kPitchBendSetting = 258;
+    static constexpr int kSettings = 259;
+    struct SettingOwner {
+        int track = 0;  // 0: not set yet
+        int value = 0;
+        bool conflicting = false;
+    };
+
+    ChannelUse& Use(int channel)
+    {
+        int slot = channelSlots_[channel];
+        if (slot < 0)
+            slot = AddChannel(channel);
+        ChannelUse& use = track_->channels[static_cast<size_t>(slot)];
+        ++use.messages;
+        return use;
+    }
+    int AddChannel(int channel);
+    void Set(int channel, int setting, int value);
+    // The clock that times the current track: its own in format 2, the first track's otherwise.
+    bool TrackIsTimed() const;
+    void AddToTempoMap(const TempoMapEntry& entry);
+    void Sample(TextSamples& samples, const std::string& text);
+    void OnText(int type, const std::string& text);
+    void StartNote(int channel, int note);
+    void EndNote(int channel, int note);
+    void EndSoundingNotes();
+    void FinishTrack();
+    void Finish(bool read);
+    void CountFurtherTracks();
+    long long ReportOffset() const;
+
+    Inspection& result_;
+    PianoRollGrid* roll_;
+    TrackInspection* track_ = nullptr;
+    TrackInspection headerPhase_;  // takes the counts while no track is open
+    std::array<int, 16> channelSlots_{};
+    uint64_t tick_ = 0;
+    uint64_t songOffset_ = 0;  // format 2 songs follow each other on the piano roll
+    MidiClock fileClock_;      // format 0 and 1: the first track's tempo times the file
+    MidiClock songClock_;      // format 2: each song's own
+    bool inHeader_ = false;
+    std::vector<SettingOwner> settings_;  // 16 channels by kSettings, for format 1
+    // Piano roll: the note start per channel and pitch while it sounds, and which ones sound.
+    std::vector<uint64_t> noteStarts_;
+    std::vector<int> sounding_;
+};
