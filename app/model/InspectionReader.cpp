@@ -50,9 +50,9 @@ void InspectionReader::Inspect()
 bool InspectionReader::ReadHeader()
 {
     inHeader_ = true;
-    bool read = MidiReader::ReadHeader();
+    headerRead_ = MidiReader::ReadHeader();
     inHeader_ = false;
-    return read;
+    return headerRead_;
 }
 
 long long InspectionReader::ReportOffset() const
@@ -324,8 +324,12 @@ void InspectionReader::EndSoundingNotes()
 
 void InspectionReader::Finish(bool read)
 {
-    if (!result_.format) {
+    if (!headerRead_) {
+        // A header cut short still reaches OnHeader with what could be read: none of it holds.
         result_.status = InspectionStatus::NotMidi;
+        result_.format.reset();
+        result_.division.reset();
+        result_.declaredTracks = 0;
         return;
     }
     result_.status = read ? InspectionStatus::Ok : InspectionStatus::Damaged;

@@ -111,6 +111,7 @@ private:
     MidiClock fileClock_;      // format 0 and 1: the first track's tempo times the file
     MidiClock songClock_;      // format 2: each song's own
     bool inHeader_ = false;
+    bool headerRead_ = false;
     std::vector<SettingOwner> settings_;  // 16 channels by kSettings, for format 1
     // Piano roll: the note start per channel and pitch while it sounds, and which ones sound.
     std::vector<uint64_t> noteStarts_;
