@@ -1,5 +1,6 @@
-// The benchmarks: the reader and every converter on generated files, each measured in MB/s and as a
-// multiple of the time a plain std::fread of the same bytes takes in the same run.
+// The benchmarks: the reader, the inspection and every converter on generated files, each measured in
+// MB/s and as a multiple of the time a plain std::fread of the same bytes takes in the same run; the
+// inspection also as a multiple of ReadFile.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include "BenchFiles.h"
 #include "ConverterEntries.h"
 #include "CountingReader.h"
+#include "Inspector.h"
 #include "TempDir.h"
 
 namespace {
@@ -22,6 +24,7 @@ struct PreparedFile {
     std::string path;
     long size;
     double freadSeconds;  // measured once the file is written, then by the file's own fread benchmark
+    double readFileSeconds = 0;  // set by the file's ReadFile benchmark
 };
 
 // Reads the whole file in blocks; returns the bytes read.
@@ -102,12 +105,21 @@ void RegisterAll(std::vector<PreparedFile>& files, const std::string& outputDir)
                 p->freadSeconds = perRun;
         });
         Register("ReadFile/" + name, [p](benchmark::State& state) {
-            Measure(state, *p, [&] {
+            p->readFileSeconds = Measure(state, *p, [&] {
                 CountingReader reader(p->path.c_str());
                 bool read = reader.ReadFile();
                 benchmark::DoNotOptimize(reader.calls);
                 return read;
             });
+        });
+        Register("Inspect/" + name, [p](benchmark::State& state) {
+            double perRun = Measure(state, *p, [&] {
+                Inspection inspection = InspectFile(p->path);
+                benchmark::DoNotOptimize(inspection.notes);
+                return inspection.status == InspectionStatus::Ok;
+            });
+            if (p->readFileSeconds > 0)
+                state.counters["x_ReadFile"] = perRun / p->readFileSeconds;
         });
         switch (prepared.file->format) {
         case 0:

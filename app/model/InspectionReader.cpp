@@ -32,7 +32,6 @@ InspectionReader::InspectionReader(const std::string& path, Inspection& result, 
     : MidiReader(path.c_str(), nullptr, ReadWindowed), result_(result), roll_(roll), track_(&headerPhase_)
 {
     flags = kInspectionFlags;
-    channelSlots_.fill(-1);
     if (roll_)
         noteStarts_.assign(16 * PianoRollGrid::kPitches, kNotSounding);
 }
@@ -58,7 +57,8 @@ bool InspectionReader::ReadHeader()
 long long InspectionReader::ReportOffset() const
 {
     // The header's reports point at "MThd" (0 while it has not been found), the others at the event.
-    return inHeader_ ? chunkStart : eventStart;
+    // A chunk length can point past the end of the file; the report then points at that end.
+    return std::min<long long>(inHeader_ ? chunkStart : eventStart, FileSize());
 }
 
 void InspectionReader::Error(const char* message)
@@ -96,7 +96,8 @@ void InspectionReader::OnTrackStart(int trackNumber, unsigned length, int)
     track_->number = trackNumber;
     track_->offset = position - kChunkHeaderBytes;
     track_->length = length;
-    channelSlots_.fill(-1);
+    counts_.fill(ChannelCounts{});
+    events_ = 0;
     tick_ = 0;
     if (result_.format == 2) {
         songClock_ = MidiClock(*result_.division);
@@ -114,8 +115,24 @@ void InspectionReader::OnTrackEnd(int)
 void InspectionReader::FinishTrack()
 {
     track_->endTicks = tick_;
-    std::sort(track_->channels.begin(), track_->channels.end(),
-              [](const ChannelUse& a, const ChannelUse& b) { return a.channel < b.channel; });
+    track_->events = events_;
+    for (int channel = 0; channel < 16; ++channel) {
+        ChannelCounts& counts = counts_[static_cast<size_t>(channel)];
+        if (counts.messages == 0)
+            continue;
+        ChannelUse use;
+        use.channel = channel;
+        use.messages = counts.messages;
+        use.notes = counts.notes;
+        if (counts.notes > 0) {
+            use.lowNote = counts.lowNote;
+            use.highNote = counts.highNote;
+        }
+        use.programs = std::move(counts.programs);
+        track_->channels.push_back(std::move(use));
+        track_->notes += counts.notes;
+        result_.usedChannels.set(static_cast<size_t>(channel));
+    }
     if (result_.format == 2) {
         track_->seconds = songClock_.SecondsAt(tick_);
         track_->bars = songClock_.BarsAt(tick_);
@@ -126,15 +143,6 @@ void InspectionReader::FinishTrack()
         if (result_.format == 2)
             songOffset_ += tick_;
     }
-}
-
-int InspectionReader::AddChannel(int channel)
-{
-    track_->channels.emplace_back();
-    track_->channels.back().channel = channel;
-    result_.usedChannels.set(static_cast<size_t>(channel));
-    channelSlots_[channel] = static_cast<int>(track_->channels.size() - 1);
-    return channelSlots_[channel];
 }
 
 bool InspectionReader::TrackIsTimed() const
@@ -231,33 +239,34 @@ void InspectionReader::OnMetaInFile(int type, FILE* file, int offset, unsigned l
 
 void InspectionReader::OnProgramChange(int channel, int program)
 {
-    ChannelUse& use = Use(channel);
-    if (std::find(use.programs.begin(), use.programs.end(), program) == use.programs.end())
-        use.programs.push_back(static_cast<unsigned char>(program));
+    Count(channel);
+    std::vector<unsigned char>& programs = counts_[static_cast<size_t>(channel)].programs;
+    if (std::find(programs.begin(), programs.end(), program) == programs.end())
+        programs.push_back(static_cast<unsigned char>(program));
     Set(channel, kProgramSetting, program);
 }
 
 void InspectionReader::OnController(int channel, int controller, int value)
 {
-    Use(channel);
+    Count(channel);
     Set(channel, controller, value);
 }
 
 void InspectionReader::OnPitchBend(int channel, int value)
 {
-    Use(channel);
+    Count(channel);
     Set(channel, kPitchBendSetting, value);
 }
 
 void InspectionReader::OnPolyPressure(int channel, int note, int value)
 {
-    Use(channel);
+    Count(channel);
     Set(channel, kPolyPressureSettings + (note & 0x7F), value);
 }
 
 void InspectionReader::OnChannelPressure(int channel, int value)
 {
-    Use(channel);
+    Count(channel);
     Set(channel, kChannelPressureSetting, value);
 }
 

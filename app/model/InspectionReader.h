@@ -3,7 +3,9 @@
 // is fixed in size, so memory does not grow with the file.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,7 @@ public:
     void OnDeltaTime(unsigned delta) override
     {
         tick_ += delta;
-        ++track_->events;
+        ++events_;
     }
 
     void OnMetaInFile(int type, FILE* file, int offset, unsigned length) override;
@@ -43,19 +45,17 @@ public:
     void OnController(int channel, int controller, int value) override;
     void OnNoteOn(int channel, int note, int) override
     {
-        ChannelUse& use = Use(channel);
-        ++use.notes;
-        ++track_->notes;
-        if (use.lowNote < 0 || note < use.lowNote)
-            use.lowNote = note;
-        if (note > use.highNote)
-            use.highNote = note;
+        ChannelCounts& counts = counts_[static_cast<size_t>(channel)];
+        ++counts.messages;
+        ++counts.notes;
+        counts.lowNote = std::min(counts.lowNote, note);
+        counts.highNote = std::max(counts.highNote, note);
         if (roll_)
             StartNote(channel, note);
     }
     void OnNoteOff(int channel, int note, int) override
     {
-        Use(channel);
+        ++counts_[static_cast<size_t>(channel)].messages;
         if (roll_)
             EndNote(channel, note);
     }
@@ -77,16 +77,17 @@ private:
         bool conflicting = false;
     };
 
-    ChannelUse& Use(int channel)
-    {
-        int slot = channelSlots_[channel];
-        if (slot < 0)
-            slot = AddChannel(channel);
-        ChannelUse& use = track_->channels[static_cast<size_t>(slot)];
-        ++use.messages;
-        return use;
-    }
-    int AddChannel(int channel);
+    // The counts of the current track per channel, kept here for the speed of the note callbacks
+    // and handed to its TrackInspection when it ends.
+    struct ChannelCounts {
+        uint64_t messages = 0;
+        uint64_t notes = 0;
+        int lowNote = INT_MAX;
+        int highNote = -1;
+        std::vector<unsigned char> programs;
+    };
+
+    void Count(int channel) { ++counts_[static_cast<size_t>(channel)].messages; }
     void Set(int channel, int setting, int value);
     // The clock that times the current track: its own in format 2, the first track's otherwise.
     bool TrackIsTimed() const;
@@ -105,7 +106,8 @@ private:
     PianoRollGrid* roll_;
     TrackInspection* track_ = nullptr;
     TrackInspection headerPhase_;  // takes the counts while no track is open
-    std::array<int, 16> channelSlots_{};
+    std::array<ChannelCounts, 16> counts_;
+    uint64_t events_ = 0;
     uint64_t tick_ = 0;
     uint64_t songOffset_ = 0;  // format 2 songs follow each other on the piano roll
     MidiClock fileClock_;      // format 0 and 1: the first track's tempo times the file

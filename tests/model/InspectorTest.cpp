@@ -198,6 +198,8 @@ std::vector<ReportCase> ReportCases()
     Bytes twoTracks = SmfBuilder().Header(0, -1, 96).Track(EndOfTrack()).Track(EndOfTrack()).Build();
     Bytes format3 = format1;
     format3[9] = 3;
+    Bytes longHeader = format1;
+    longHeader[4] = 0x40;  // a header length that points far past the end of the file
     return {
         {"a valid file", format1, InspectionStatus::Ok, nullptr, 0, {}},
         {"text", Text("no music\n"), InspectionStatus::NotMidi, "missing midi header MThd", 0, {}},
@@ -206,6 +208,8 @@ std::vector<ReportCase> ReportCases()
          static_cast<long long>(format1.size()) - 3, {}},  // where the end of track was
         {"second track tag spoiled", spoiled, InspectionStatus::Damaged, "missing midi track MTrk",
          static_cast<long long>(secondTrack), {}},
+        {"header length past the end", longHeader, InspectionStatus::Damaged, "missing midi track MTrk",
+         static_cast<long long>(longHeader.size()), {}},
         {"undefined status F4", illegal, InspectionStatus::Damaged, "unexpected command byte F4", 22 + 9, {}},
         {"note above 127", badNote, InspectionStatus::Ok, nullptr, 0, {{"invalid note value used", 23}}},
         {"bytes after the end of track", garbage, InspectionStatus::Ok, nullptr, 0,
