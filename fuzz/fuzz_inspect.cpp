@@ -19,7 +19,7 @@ void CheckTrack(const Inspection& inspection, const TrackInspection& track)
         Require(use.channel > previous && use.channel <= 15, "channels not sorted or out of range");
         Require(use.messages >= use.notes && use.messages > 0, "channel counts disagree");
         Require(use.notes == 0 || (use.lowNote <= use.highNote && use.lowNote >= 0), "note range");
-        Require(use.programs.size() <= 128, "more programs than there are");
+        Require(use.programs.size() <= 256, "more programs than a byte holds");  // a bad data byte too
         previous = use.channel;
         notes += use.notes;
     }

@@ -12,7 +12,8 @@
 enum class InspectionStatus { Ok, Damaged, NotMidi };
 
 // A warning or the error that ended the read; offset: the file byte where it was found (the event's
-// first byte inside a track), absent when the file could not be opened at all.
+// first byte inside a track, the end of the file for an error that ran into it), absent when the
+// file could not be opened at all.
 struct ReaderReport {
     std::string message;
     std::optional<long long> offset;

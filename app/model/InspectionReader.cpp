@@ -54,22 +54,27 @@ bool InspectionReader::ReadHeader()
     return headerRead_;
 }
 
-long long InspectionReader::ReportOffset() const
+long long InspectionReader::ReportOffset(bool error) const
 {
-    // The header's reports point at "MThd" (0 while it has not been found), the others at the event.
-    // A chunk length can point past the end of the file; the report then points at that end.
-    return std::min<long long>(inHeader_ ? chunkStart : eventStart, FileSize());
+    // The header's reports point at "MThd" (0 while it has not been found), a track's at the event
+    // or the chunk header being read (eventStart), unless an error came from reading past the end
+    // of the file, as a delta cut off there does: then at that end, where the bytes ran out. A chunk
+    // length can point past the end of the file as well.
+    long long offset = inHeader_ ? chunkStart : eventStart;
+    if (error && position >= FileSize())
+        offset = FileSize();
+    return std::min<long long>(offset, FileSize());
 }
 
 void InspectionReader::Error(const char* message)
 {
-    result_.error = ReaderReport{message, ReportOffset()};
+    result_.error = ReaderReport{message, ReportOffset(true)};
 }
 
 void InspectionReader::Warning(const char* message)
 {
     if (result_.warnings.size() < Inspection::kWarningsKept)
-        result_.warnings.push_back(ReaderReport{message, ReportOffset()});
+        result_.warnings.push_back(ReaderReport{message, ReportOffset(false)});
     ++result_.warningCount;
 }
 

@@ -22,6 +22,7 @@ public:
     // Reads the file and completes the result: status, durations, further track chunks.
     void Inspect();
 
+    // Only notes that the header is being read, for the offsets of its reports.
     bool ReadHeader() override;
     void Error(const char* message) override;
     void Warning(const char* message) override;
@@ -100,7 +101,8 @@ private:
     void FinishTrack();
     void Finish(bool read);
     void CountFurtherTracks();
-    long long ReportOffset() const;
+    // Where a report points; an error that ran into the end of the file points at that end.
+    long long ReportOffset(bool error) const;
 
     Inspection& result_;
     PianoRollGrid* roll_;

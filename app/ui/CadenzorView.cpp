@@ -153,6 +153,14 @@ bool CCADENZORView::AnyConvertible(int target) const
     return false;
 }
 
+QString CCADENZORView::CurrentPath() const
+{
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    if (selected.size() != 1)
+        return QString();
+    return FromStdString(m_document.List().PathAt(selected.front()->data(kDocumentIndexRole).toInt()));
+}
+
 void CCADENZORView::BeginModalState()
 {
     setEnabled(false);

@@ -32,6 +32,8 @@ public:
     void ConvertSelection(int target);
     // Whether a selected row's entry has a format other than target.
     bool AnyConvertible(int target) const;
+    // The path of the one selected row; empty when no row or several are selected.
+    QString CurrentPath() const;
 
     void BeginModalState();
     void EndModalState();

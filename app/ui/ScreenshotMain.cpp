@@ -3,6 +3,7 @@
 #include "CadenzorApp.h"
 #include "CadenzorDoc.h"
 #include "CadenzorView.h"
+#include "DetailsPane.h"
 #include "DocumentTemplate.h"
 #include "DriverStrings.h"
 #include "FormatProbe.h"
@@ -86,6 +87,7 @@ int main(int argc, char* argv[])
             rows->item(row)->setSelected(true);
     }
     frame.UpdateCommandUi();
+    frame.Details()->Flush();  // as it shows once the selection has settled
     bool saved = Save(frame, output.filePath(QStringLiteral("main-window.png")));
 
     CPrefixDialog prefix(&frame);

@@ -47,7 +47,7 @@ TEST_F(InfoCommandTest, WritesOneJsonLinePerFileInArgumentOrder)
     std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("{\"path\":\"" + damaged_ + "\",\"status\":\"damaged\",\"format\":0,\"division\":96,", 0), 0u);
-    EXPECT_NE(lines[0].find("\"error\":\"unexpected end of file\",\"error_offset\":42,"), std::string::npos);
+    EXPECT_NE(lines[0].find("\"error\":\"unexpected end of file\",\"error_offset\":43,"), std::string::npos);
     EXPECT_EQ(lines[1].rfind("{\"path\":\"" + song_ + "\",\"status\":\"ok\",\"format\":0,\"division\":96,\"tracks\":[{"
                              "\"number\":1,\"name\":\"Song\",\"events\":5,\"notes\":1,\"channels\":[1],\"end_ticks\":96,",
                              0),

@@ -1,0 +1,134 @@
+// PianoRoll: each pitch row painted as runs of cells of one colour, then the marks, then the legend.
+#include "PianoRoll.h"
+
+#include "PianoRollGrid.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPitchMargin = 2;       // rows of room above and below the notes
+constexpr int kMinimumRows = 24;      // two octaves at least, so that a single note is no bar
+constexpr int kLegendHeight = 16;
+constexpr int kLegendBox = 10;
+constexpr int kLegendSpacing = 6;
+constexpr int kOctave = 12;
+constexpr int kMarkWidth = 2;
+const QColor kBackground(28, 30, 36);
+const QColor kOctaveLine(48, 51, 60);
+const QColor kLegendText(210, 212, 218);
+
+// The lowest channel sounding in a cell gives its colour; -1 for none.
+int CellChannel(uint16_t cell)
+{
+    for (int channel = 0; channel < 16; ++channel) {
+        if (cell & (1u << channel))
+            return channel;
+    }
+    return -1;
+}
+
+// The channels that sound anywhere in the grid.
+uint16_t SoundingChannels(const PianoRollGrid& grid)
+{
+    uint16_t channels = 0;
+    for (int column = 0; column < grid.UsedColumns(); ++column)
+        for (int pitch = grid.LowPitch(); pitch <= grid.HighPitch(); ++pitch)
+            channels |= grid.Cell(column, pitch);
+    return channels;
+}
+
+void DrawLegend(QPainter& painter, uint16_t channels, const QRect& strip)
+{
+    painter.setPen(kLegendText);
+    int x = strip.left() + kLegendSpacing;
+    const int boxTop = strip.top() + (strip.height() - kLegendBox) / 2;
+    for (int channel = 0; channel < 16; ++channel) {
+        if (!(channels & (1u << channel)))
+            continue;
+        painter.fillRect(x, boxTop, kLegendBox, kLegendBox, ChannelColour(channel));
+        x += kLegendBox + 2;
+        QString label = QString::number(channel + 1);
+        painter.drawText(QRect(x, strip.top(), strip.width(), strip.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+        x += painter.fontMetrics().horizontalAdvance(label) + kLegendSpacing;
+    }
+}
+
+}  // namespace
+
+QColor ChannelColour(int channel)
+{
+    // Hues spread round the wheel in an order that keeps neighbouring channels apart; channel 10,
+    // the drums, in a light grey of its own.
+    static const int kHues[16] = {210, 20, 120, 290, 50, 170, 330, 90, 250, -1, 0, 140, 270, 35, 190, 310};
+    int hue = kHues[channel & 15];
+    return hue < 0 ? QColor(200, 200, 200) : QColor::fromHsv(hue, 170, 245);
+}
+
+QColor TempoMarkColour()
+{
+    return QColor(255, 176, 0);
+}
+
+QColor SongMarkColour()
+{
+    return QColor(255, 255, 255);
+}
+
+QImage DrawPianoRoll(const PianoRollGrid& grid, const QSize& size, const QString& endLabel)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(kBackground);
+    QPainter painter(&image);
+    const QRect roll(0, 0, size.width(), size.height() - kLegendHeight);
+    const int columns = grid.UsedColumns();
+    auto columnX = [&](int column) { return static_cast<qreal>(column) * roll.width() / columns; };
+
+    int low = 0;
+    int high = PianoRollGrid::kPitches - 1;
+    if (!grid.Empty()) {
+        low = std::max(0, grid.LowPitch() - kPitchMargin);
+        high = std::min(PianoRollGrid::kPitches - 1, grid.HighPitch() + kPitchMargin);
+        for (int grow = 0; high - low + 1 < kMinimumRows && grow < PianoRollGrid::kPitches; ++grow) {
+            low = std::max(0, low - (grow % 2 == 0));
+            high = std::min(PianoRollGrid::kPitches - 1, high + (grow % 2 == 1));
+        }
+    }
+    const qreal rowHeight = static_cast<qreal>(roll.height()) / (high - low + 1);
+    auto rowY = [&](int pitch) { return roll.top() + (high - pitch) * rowHeight; };
+
+    for (int pitch = low; pitch <= high; ++pitch) {
+        if (pitch % kOctave == 0)
+            painter.fillRect(QRectF(0, rowY(pitch) + rowHeight - 1, roll.width(), 1), kOctaveLine);
+    }
+    for (int pitch = low; pitch <= high; ++pitch) {
+        int column = 0;
+        while (column < columns) {
+            int channel = CellChannel(grid.Cell(column, pitch));
+            int end = column + 1;
+            while (end < columns && CellChannel(grid.Cell(end, pitch)) == channel)
+                ++end;
+            if (channel >= 0) {
+                qreal left = columnX(column);
+                qreal width = std::max<qreal>(1, columnX(end) - left);
+                painter.fillRect(QRectF(left, rowY(pitch), width, std::max<qreal>(1, rowHeight)),
+                                 ChannelColour(channel));
+            }
+            column = end;
+        }
+    }
+    for (int column = 0; column < columns; ++column) {
+        unsigned char marks = grid.Marks(column);
+        // The first song's start is the picture's edge.
+        if ((marks & PianoRollGrid::kSongMark) && column > 0)
+            painter.fillRect(QRectF(columnX(column), roll.top(), kMarkWidth, roll.height()), SongMarkColour());
+        if (marks & PianoRollGrid::kTempoMark)
+            painter.fillRect(QRectF(columnX(column), roll.top(), kMarkWidth, roll.height()), TempoMarkColour());
+    }
+    const QRect legend(0, roll.bottom() + 1, size.width(), kLegendHeight);
+    DrawLegend(painter, grid.Empty() ? 0 : SoundingChannels(grid), legend);
+    painter.drawText(legend.adjusted(0, 0, -kLegendSpacing, 0), Qt::AlignVCenter | Qt::AlignRight, endLabel);
+    return image;
+}
