@@ -10,7 +10,7 @@ PianoRollGrid::PianoRollGrid()
 
 void PianoRollGrid::Reach(uint64_t tick)
 {
-    while (tick / ticksPerColumn_ >= static_cast<uint64_t>(kColumns))
+    while ((tick >> shift_) >= static_cast<uint64_t>(kColumns))
         MergeColumnPairs();
 }
 
@@ -26,7 +26,7 @@ void PianoRollGrid::MergeColumnPairs()
     }
     std::fill(cells_.begin() + static_cast<long>(kColumns / 2) * kPitches, cells_.end(), 0);
     std::fill(marks_.begin() + kColumns / 2, marks_.end(), 0);
-    ticksPerColumn_ *= 2;
+    ++shift_;
 }
 
 void PianoRollGrid::AddNote(int channel, int pitch, uint64_t start, uint64_t end)
@@ -41,14 +41,14 @@ void PianoRollGrid::AddNote(int channel, int pitch, uint64_t start, uint64_t end
     lowPitch_ = std::min(lowPitch_, pitch);
     highPitch_ = std::max(highPitch_, pitch);
     const uint16_t bit = static_cast<uint16_t>(1u << channel);
-    for (uint64_t column = start / ticksPerColumn_; column <= last / ticksPerColumn_; ++column)
+    for (uint64_t column = start >> shift_; column <= last >> shift_; ++column)
         cells_[column * kPitches + static_cast<unsigned>(pitch)] |= bit;
 }
 
 void PianoRollGrid::AddMark(uint64_t tick, unsigned char mark)
 {
     Reach(tick);
-    marks_[tick / ticksPerColumn_] |= mark;
+    marks_[tick >> shift_] |= mark;
 }
 
 void PianoRollGrid::SetEnd(uint64_t tick)
@@ -62,5 +62,5 @@ int PianoRollGrid::UsedColumns() const
 {
     if (endTick_ == 0)
         return 1;
-    return static_cast<int>(std::min<uint64_t>((endTick_ + ticksPerColumn_ - 1) / ticksPerColumn_, kColumns));
+    return static_cast<int>(std::min<uint64_t>(((endTick_ - 1) >> shift_) + 1, kColumns));
 }

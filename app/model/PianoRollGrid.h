@@ -24,7 +24,7 @@ public:
     // The tick where the file ends (at least the end of every note added).
     void SetEnd(uint64_t tick);
 
-    uint64_t TicksPerColumn() const { return ticksPerColumn_; }
+    uint64_t TicksPerColumn() const { return uint64_t{1} << shift_; }
     // The columns that hold the file: 1 to kColumns.
     int UsedColumns() const;
     uint64_t EndTick() const { return endTick_; }
@@ -41,7 +41,8 @@ private:
     void Reach(uint64_t tick);
     void MergeColumnPairs();
 
-    uint64_t ticksPerColumn_ = 1;
+    // Columns of 2 to the power shift_ ticks: a shift instead of a division for every note.
+    unsigned shift_ = 0;
     uint64_t endTick_ = 0;
     int lowPitch_ = kPitches;
     int highPitch_ = -1;

@@ -8,7 +8,6 @@
 #include "PianoRollGrid.h"
 
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -40,7 +39,6 @@ DetailsPane::DetailsPane(QWidget* parent)
     m_picture->setAlignment(Qt::AlignCenter);
     m_report->setReadOnly(true);
     m_report->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_report->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(m_title);
     layout->addWidget(m_picture);
     layout->addWidget(m_report, 1);

@@ -1,4 +1,5 @@
-// PianoRoll: each pitch row painted as runs of cells of one colour, then the marks, then the legend.
+// PianoRoll: the cells as an image of one pixel each, scaled onto the roll, then the marks and the
+// legend.
 #include "PianoRoll.h"
 
 #include "PianoRollGrid.h"
@@ -12,19 +13,27 @@ namespace {
 constexpr int kPitchMargin = 2;       // rows of room above and below the notes
 constexpr int kMinimumRows = 24;      // two octaves at least, so that a single note is no bar
 constexpr int kLegendHeight = 16;
-constexpr int kLegendBox = 10;
-constexpr int kLegendSpacing = 6;
+constexpr int kLegendBox = 8;
+constexpr int kLegendSpacing = 5;
+constexpr int kTempoStrip = 5;  // tempo changes tick the top edge: a file may change tempo every bar
 constexpr int kOctave = 12;
 constexpr int kMarkWidth = 2;
 const QColor kBackground(28, 30, 36);
 const QColor kOctaveLine(48, 51, 60);
 const QColor kLegendText(210, 212, 218);
 
-// The lowest channel sounding in a cell gives its colour; -1 for none.
-int CellChannel(uint16_t cell)
+// The channel whose colour a cell takes, -1 for none. Where several sound, neighbouring cells take
+// each of them in turn, so that a crowded passage shows every channel's colour as a speckle.
+int CellChannel(uint16_t cell, int column, int pitch)
 {
+    if (cell == 0)
+        return -1;
+    int sounding = 0;
+    for (unsigned bits = cell; bits != 0; bits &= bits - 1)
+        ++sounding;
+    int pick = (column + pitch) % sounding;
     for (int channel = 0; channel < 16; ++channel) {
-        if (cell & (1u << channel))
+        if ((cell & (1u << channel)) && pick-- == 0)
             return channel;
     }
     return -1;
@@ -40,19 +49,28 @@ uint16_t SoundingChannels(const PianoRollGrid& grid)
     return channels;
 }
 
-void DrawLegend(QPainter& painter, uint16_t channels, const QRect& strip)
+// The channels' colours with their numbers from the left, as far as right allows.
+void DrawLegend(QPainter& painter, uint16_t channels, const QRect& strip, int right)
 {
     painter.setPen(kLegendText);
+    const QString more = QStringLiteral("...");
+    const int moreWidth = painter.fontMetrics().horizontalAdvance(more);
     int x = strip.left() + kLegendSpacing;
     const int boxTop = strip.top() + (strip.height() - kLegendBox) / 2;
     for (int channel = 0; channel < 16; ++channel) {
         if (!(channels & (1u << channel)))
             continue;
-        painter.fillRect(x, boxTop, kLegendBox, kLegendBox, ChannelColour(channel));
-        x += kLegendBox + 2;
         QString label = QString::number(channel + 1);
-        painter.drawText(QRect(x, strip.top(), strip.width(), strip.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
-        x += painter.fontMetrics().horizontalAdvance(label) + kLegendSpacing;
+        int width = kLegendBox + 2 + painter.fontMetrics().horizontalAdvance(label);
+        bool last = (channels >> (channel + 1)) == 0;
+        if (x + width + (last ? 0 : moreWidth + kLegendSpacing) > right) {
+            painter.drawText(QRect(x, strip.top(), moreWidth, strip.height()), Qt::AlignVCenter | Qt::AlignLeft, more);
+            return;
+        }
+        painter.fillRect(x, boxTop, kLegendBox, kLegendBox, ChannelColour(channel));
+        painter.drawText(QRect(x + kLegendBox + 2, strip.top(), width, strip.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         label);
+        x += width + kLegendSpacing;
     }
 }
 
@@ -85,6 +103,7 @@ QImage DrawPianoRoll(const PianoRollGrid& grid, const QSize& size, const QString
     const QRect roll(0, 0, size.width(), size.height() - kLegendHeight);
     const int columns = grid.UsedColumns();
     auto columnX = [&](int column) { return static_cast<qreal>(column) * roll.width() / columns; };
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 
     int low = 0;
     int high = PianoRollGrid::kPitches - 1;
@@ -103,32 +122,34 @@ QImage DrawPianoRoll(const PianoRollGrid& grid, const QSize& size, const QString
         if (pitch % kOctave == 0)
             painter.fillRect(QRectF(0, rowY(pitch) + rowHeight - 1, roll.width(), 1), kOctaveLine);
     }
+    // One pixel per cell, transparent where nothing sounds, then scaled onto the roll as it is.
+    QImage cells(columns, high - low + 1, QImage::Format_ARGB32);
+    cells.fill(Qt::transparent);
+    QRgb colours[16];
+    for (int channel = 0; channel < 16; ++channel)
+        colours[channel] = ChannelColour(channel).rgb();
     for (int pitch = low; pitch <= high; ++pitch) {
-        int column = 0;
-        while (column < columns) {
-            int channel = CellChannel(grid.Cell(column, pitch));
-            int end = column + 1;
-            while (end < columns && CellChannel(grid.Cell(end, pitch)) == channel)
-                ++end;
-            if (channel >= 0) {
-                qreal left = columnX(column);
-                qreal width = std::max<qreal>(1, columnX(end) - left);
-                painter.fillRect(QRectF(left, rowY(pitch), width, std::max<qreal>(1, rowHeight)),
-                                 ChannelColour(channel));
-            }
-            column = end;
+        auto* line = reinterpret_cast<QRgb*>(cells.scanLine(high - pitch));
+        for (int column = 0; column < columns; ++column) {
+            int channel = CellChannel(grid.Cell(column, pitch), column, pitch);
+            if (channel >= 0)
+                line[column] = colours[channel];
         }
     }
+    painter.drawImage(QRectF(roll), cells);
     for (int column = 0; column < columns; ++column) {
         unsigned char marks = grid.Marks(column);
         // The first song's start is the picture's edge.
         if ((marks & PianoRollGrid::kSongMark) && column > 0)
             painter.fillRect(QRectF(columnX(column), roll.top(), kMarkWidth, roll.height()), SongMarkColour());
         if (marks & PianoRollGrid::kTempoMark)
-            painter.fillRect(QRectF(columnX(column), roll.top(), kMarkWidth, roll.height()), TempoMarkColour());
+            painter.fillRect(QRectF(columnX(column), roll.top(), kMarkWidth, kTempoStrip), TempoMarkColour());
     }
     const QRect legend(0, roll.bottom() + 1, size.width(), kLegendHeight);
-    DrawLegend(painter, grid.Empty() ? 0 : SoundingChannels(grid), legend);
+    painter.setPen(kLegendText);
+    const int labelWidth = painter.fontMetrics().horizontalAdvance(endLabel);
     painter.drawText(legend.adjusted(0, 0, -kLegendSpacing, 0), Qt::AlignVCenter | Qt::AlignRight, endLabel);
+    DrawLegend(painter, grid.Empty() ? 0 : SoundingChannels(grid), legend,
+               legend.right() - labelWidth - 2 * kLegendSpacing);
     return image;
 }

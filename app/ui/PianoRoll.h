@@ -1,5 +1,5 @@
 // PianoRoll: the picture of a piano-roll grid: time across, pitch up, one colour per channel, tempo
-// changes and song starts marked, and a legend of the channels along the bottom.
+// changes ticked along the top, song starts as lines, and a legend of the channels along the bottom.
 #pragma once
 
 #include <QColor>

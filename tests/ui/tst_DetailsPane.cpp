@@ -168,7 +168,9 @@ private slots:
         QCOMPARE(pixel(100, 60).rgb(), ChannelColour(0).rgb());
         QCOMPARE(pixel(350, 60).rgb(), QColor(28, 30, 36).rgb());
         QCOMPARE(pixel(250, 48).rgb(), ChannelColour(9).rgb());
-        QCOMPARE(pixel(300, 50).rgb(), TempoMarkColour().rgb());
+        // The tempo change ticks the top edge and leaves the notes' rows alone.
+        QCOMPARE(image.pixelColor(300, 2).rgb(), TempoMarkColour().rgb());
+        QCOMPARE(pixel(300, 50).rgb(), QColor(28, 30, 36).rgb());
         QVERIFY(ChannelColour(0) != ChannelColour(9));
 
         // A file of any length fills the same image.
