@@ -1,6 +1,7 @@
 // InspectionText: the report, section by section.
 #include "InspectionText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,7 @@ namespace {
 constexpr int kSecondsPerMinute = 60;
 constexpr int kSecondsPerHour = 3600;
 constexpr double kMicrosecondsPerMinute = 60e6;
+constexpr size_t kTempoLines = 32;  // of the tempo map; the JSON has every kept entry
 
 std::string Printf(const char* format, double value)
 {
@@ -47,7 +49,7 @@ std::string TempoEntryText(const TempoMapEntry& entry)
         text += " (" + FormatSeconds(*entry.seconds) + ")";
     if (entry.kind == TempoMapEntry::Tempo) {
         std::string bpm = entry.tempo ? Printf("%.2f bpm", kMicrosecondsPerMinute / entry.tempo) : "no tempo";
-        text += ": tempo " + bpm + " (" + std::to_string(entry.tempo) + " us per quarter note)";
+        text += ": tempo " + bpm + " (" + std::to_string(entry.tempo) + " us)";
     } else {
         text += ": time signature " + std::to_string(entry.numerator) + "/" + std::to_string(entry.denominator);
     }
@@ -226,13 +228,14 @@ std::vector<std::string> InspectionLines(const Inspection& inspection)
         if (inspection.durationBars)
             duration += ", " + BarsText(*inspection.durationBars);
         lines.push_back(duration + ", " + Plural(inspection.notes, "note", "notes"));
-        if (inspection.tempoMapCount > 0) {
-            lines.push_back("tempo map (" + std::to_string(inspection.tempoMapCount) + "):");
-            for (const TempoMapEntry& entry : inspection.tempoMap)
-                lines.push_back("  " + TempoEntryText(entry));
-            if (inspection.tempoMapCount > inspection.tempoMap.size())
-                lines.push_back("  ...");
-        }
+    }
+    // What matters most before a conversion comes first: what went wrong, and what it would write.
+    if (inspection.error)
+        lines.push_back("error: " + ReportText(*inspection.error));
+    std::string preview = ConversionPreview(inspection);
+    if (!preview.empty())
+        lines.push_back("conversion " + preview);
+    if (inspection.format) {
         for (const TrackInspection& track : inspection.tracks)
             AddTrackLines(lines, inspection, track);
         AddSamples(lines, "key signatures", inspection.keySignatures, false);
@@ -243,6 +246,14 @@ std::vector<std::string> InspectionLines(const Inspection& inspection)
         AddSamples(lines, "instrument names", inspection.instruments);
         AddSamples(lines, "cue points", inspection.cuePoints);
         AddSamples(lines, "other texts", inspection.otherTexts);
+        if (inspection.tempoMapCount > 0) {
+            lines.push_back("tempo map (" + std::to_string(inspection.tempoMapCount) + "):");
+            size_t shown = std::min(inspection.tempoMap.size(), kTempoLines);
+            for (size_t index = 0; index < shown; ++index)
+                lines.push_back("  " + TempoEntryText(inspection.tempoMap[index]));
+            if (inspection.tempoMapCount > shown)
+                lines.push_back("  ...");
+        }
     }
     if (inspection.warningCount > 0) {
         lines.push_back("warnings (" + std::to_string(inspection.warningCount) + "):");
@@ -251,10 +262,5 @@ std::vector<std::string> InspectionLines(const Inspection& inspection)
         if (inspection.warningCount > inspection.warnings.size())
             lines.push_back("  ...");
     }
-    if (inspection.error)
-        lines.push_back("error: " + ReportText(*inspection.error));
-    std::string preview = ConversionPreview(inspection);
-    if (!preview.empty())
-        lines.push_back("conversion " + preview);
     return lines;
 }

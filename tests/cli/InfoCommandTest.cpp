@@ -69,9 +69,9 @@ TEST_F(InfoCommandTest, PrintsAReadableReportByDefault)
     EXPECT_EQ(run.out, song_ + ": ok\n"
                                "  format 0, 1 track (1 declared), 96 ticks per quarter note\n"
                                "  duration 0:00.500, 96 ticks, 0 bars 1 beat, 1 note\n"
+                               "  conversion to format 1: 2 tracks, a tempo track and one for each of channel 1\n"
                                "  track 1 \"Song\": 5 events, 1 note, ends at tick 96\n"
                                "    channel 1: 1 note C4 to C4, program 5 Electric Piano 2\n"
-                               "  conversion to format 1: 2 tracks, a tempo track and one for each of channel 1\n"
                                "\n" +
                            text_ + ": not-midi\n"
                                    "  not a MIDI file\n"
