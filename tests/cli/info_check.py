@@ -213,8 +213,9 @@ def check_damaged_corpus(checker, work):
         data = f.read()
     second_track = data.index(b'MTrk', 20)
     cases = {
-        'cut in the header': (data[:10], 'not-midi', 'unexpected end of file', 0),
-        'cut in a track': (data[:len(data) - 9], 'damaged', 'unexpected end of file', None),
+        # An error that ran into the end of the file points at that end.
+        'cut in the header': (data[:10], 'not-midi', 'unexpected end of file', 10),
+        'cut in a track': (data[:len(data) - 9], 'damaged', 'unexpected end of file', len(data) - 9),
         'second track tag spoiled': (data[:second_track] + b'XTrk' + data[second_track + 4:], 'damaged',
                                      'missing midi track MTrk', second_track),
         'text file': (b'just text\n', 'not-midi', 'missing midi header MThd', 0),
