@@ -203,14 +203,8 @@ std::string InspectionJson(const std::string& path, const Inspection& inspection
     json.EndArray();
     json.Key("tempo_map_count").Unsigned(inspection.tempoMapCount);
     json.Key("texts").BeginObject();
-    WriteSamples(json, "copyright", inspection.copyrights);
-    WriteSamples(json, "text", inspection.texts);
-    WriteSamples(json, "marker", inspection.markers);
-    WriteSamples(json, "lyric", inspection.lyrics);
-    WriteSamples(json, "instrument", inspection.instruments);
-    WriteSamples(json, "cue_point", inspection.cuePoints);
-    WriteSamples(json, "other", inspection.otherTexts);
-    WriteSamples(json, "key_signature", inspection.keySignatures);
+    for (const TextKind& kind : TextKinds())
+        WriteSamples(json, kind.key, inspection.*kind.samples);
     json.EndObject();
     WriteConversion(json, inspection);
     json.EndObject();

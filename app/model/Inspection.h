@@ -121,3 +121,13 @@ struct Inspection {
     int SmpteFrames() const { return division ? -static_cast<signed char>(*division >> 8) : 0; }
     int TicksPerFrame() const { return division ? (*division & 0xFF) : 0; }
 };
+
+// The kinds of text an inspection samples, in the order reports list them: the label of the
+// readable report, the JSON member, and whether the samples are a file's bytes (shown quoted).
+struct TextKind {
+    const char* label;
+    const char* key;
+    TextSamples Inspection::*samples;
+    bool quoted;
+};
+const std::vector<TextKind>& TextKinds();

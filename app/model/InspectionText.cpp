@@ -42,7 +42,13 @@ std::string BarsText(const BarsBeats& bars)
     return Plural(bars.bars, "bar", "bars") + " " + Plural(bars.beats, "beat", "beats");
 }
 
-std::string TempoEntryText(const TempoMapEntry& entry)
+// What a track chunk is called: in format 2 each one is a song.
+std::string TrackWord(const Inspection& inspection)
+{
+    return inspection.format == 2 ? "song " : "track ";
+}
+
+std::string TempoEntryText(const Inspection& inspection, const TempoMapEntry& entry)
 {
     std::string text = "tick " + std::to_string(entry.tick);
     if (entry.seconds)
@@ -53,7 +59,7 @@ std::string TempoEntryText(const TempoMapEntry& entry)
     } else {
         text += ": time signature " + std::to_string(entry.numerator) + "/" + std::to_string(entry.denominator);
     }
-    return text + ", track " + std::to_string(entry.track);
+    return text + ", " + TrackWord(inspection) + std::to_string(entry.track);
 }
 
 std::string ChannelText(const ChannelUse& use)
@@ -73,7 +79,7 @@ std::string ChannelText(const ChannelUse& use)
 
 void AddTrackLines(std::vector<std::string>& lines, const Inspection& inspection, const TrackInspection& track)
 {
-    std::string text = (inspection.format == 2 ? "song " : "track ") + std::to_string(track.number);
+    std::string text = TrackWord(inspection) + std::to_string(track.number);
     if (track.name)
         text += " " + QuotedText(*track.name);
     text += ": " + Plural(track.events, "event", "events") + ", " + Plural(track.notes, "note", "notes") +
@@ -87,7 +93,7 @@ void AddTrackLines(std::vector<std::string>& lines, const Inspection& inspection
         lines.push_back("  " + ChannelText(use));
 }
 
-void AddSamples(std::vector<std::string>& lines, const char* kind, const TextSamples& samples, bool quoted = true)
+void AddSamples(std::vector<std::string>& lines, const char* kind, const TextSamples& samples, bool quoted)
 {
     if (samples.count == 0)
         return;
@@ -238,19 +244,13 @@ std::vector<std::string> InspectionLines(const Inspection& inspection)
     if (inspection.format) {
         for (const TrackInspection& track : inspection.tracks)
             AddTrackLines(lines, inspection, track);
-        AddSamples(lines, "key signatures", inspection.keySignatures, false);
-        AddSamples(lines, "copyright", inspection.copyrights);
-        AddSamples(lines, "texts", inspection.texts);
-        AddSamples(lines, "markers", inspection.markers);
-        AddSamples(lines, "lyrics", inspection.lyrics);
-        AddSamples(lines, "instrument names", inspection.instruments);
-        AddSamples(lines, "cue points", inspection.cuePoints);
-        AddSamples(lines, "other texts", inspection.otherTexts);
+        for (const TextKind& kind : TextKinds())
+            AddSamples(lines, kind.label, inspection.*kind.samples, kind.quoted);
         if (inspection.tempoMapCount > 0) {
             lines.push_back("tempo map (" + std::to_string(inspection.tempoMapCount) + "):");
             size_t shown = std::min(inspection.tempoMap.size(), kTempoLines);
             for (size_t index = 0; index < shown; ++index)
-                lines.push_back("  " + TempoEntryText(inspection.tempoMap[index]));
+                lines.push_back("  " + TempoEntryText(inspection, inspection.tempoMap[index]));
             if (inspection.tempoMapCount > shown)
                 lines.push_back("  ...");
         }
