@@ -1,6 +1,7 @@
 // The piano-roll benchmark (links Qt): the inspection with its grid and the picture drawn from it,
-// on the benchmark files, in seconds per file as the details pane spends them; the picture alone;
-// and the inspection with the grid as a multiple of ReadFile.
+// on the benchmark files, in seconds per file as the details pane spends them, as a multiple of ReadFile
+// and of the time it may take; the picture alone; and the inspection with the grid as a multiple of
+// ReadFile.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 
 #include "BenchFiles.h"
 #include "CountingReader.h"
+#include "DetailsPane.h"
 #include "Inspector.h"
 #include "PianoRoll.h"
 #include "PianoRollGrid.h"
@@ -18,8 +20,8 @@
 
 namespace {
 
-constexpr int kPictureWidth = 480;
-constexpr int kPictureHeight = 176;
+const QSize kPicture(DetailsPane::kPictureWidth, DetailsPane::kPictureHeight);
+constexpr double kPictureSecondsLimit = 0.3;  // the longest the pane may wait for a picture
 
 struct Input {
     std::string name;
@@ -66,20 +68,24 @@ void RegisterAll(std::vector<Input>& inputs)
             PianoRollGrid grid;
             bool read = InspectFile(in->path, &grid).status == InspectionStatus::Ok;
             SecondsPerRun(state, [&] {
-                QImage image = DrawPianoRoll(grid, QSize(kPictureWidth, kPictureHeight), QStringLiteral("0:00"));
+                QImage image = DrawPianoRoll(grid, kPicture, QStringLiteral("0:00"));
                 benchmark::DoNotOptimize(image.constBits());
                 return read;
             });
         })->Unit(benchmark::kMillisecond);
-        // What the pane waits for: the read with its grid, then the picture.
+        // What the pane waits for: the read with its grid, then the picture; also as a share of the
+        // time the picture may take.
         benchmark::RegisterBenchmark(("PianoRollImage/" + in->name).c_str(), [in](benchmark::State& state) {
-            SecondsPerRun(state, [&] {
+            double perRun = SecondsPerRun(state, [&] {
                 PianoRollGrid grid;
                 bool read = InspectFile(in->path, &grid).status == InspectionStatus::Ok;
-                QImage image = DrawPianoRoll(grid, QSize(kPictureWidth, kPictureHeight), QStringLiteral("0:00"));
+                QImage image = DrawPianoRoll(grid, kPicture, QStringLiteral("0:00"));
                 benchmark::DoNotOptimize(image.constBits());
                 return read;
             });
+            state.counters["x_limit"] = perRun / kPictureSecondsLimit;
+            if (in->readFileSeconds > 0)
+                state.counters["x_ReadFile"] = perRun / in->readFileSeconds;
         })->Unit(benchmark::kMillisecond);
     }
 }

@@ -347,8 +347,15 @@ void InspectionReader::Finish(bool read)
         return;
     }
     result_.status = read ? InspectionStatus::Ok : InspectionStatus::Damaged;
-    if (!read && !result_.tracks.empty() && !result_.tracks.back().complete)
+    const bool cutShort = !read && !result_.tracks.empty() && !result_.tracks.back().complete;
+    // The roll marks where the read stopped: in the track it cut short, else after all that was read.
+    const uint64_t stoppedAt = cutShort ? songOffset_ + tick_ : UINT64_MAX;
+    if (cutShort)
         FinishTrack();  // the track the damage cut short, as far as it was read
+    if (!read && roll_) {
+        uint64_t last = roll_->EndTick() > 0 ? roll_->EndTick() - 1 : 0;
+        roll_->AddMark(std::min(stoppedAt, last), PianoRollGrid::kDamageMark);
+    }
     result_.tracksFound = static_cast<int>(result_.tracks.size());
     if (read)
         CountFurtherTracks();

@@ -95,6 +95,11 @@ QColor SongMarkColour()
     return QColor(255, 255, 255);
 }
 
+QColor DamageMarkColour()
+{
+    return QColor(255, 48, 48);
+}
+
 QImage DrawPianoRoll(const PianoRollGrid& grid, const QSize& size, const QString& endLabel)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -142,6 +147,8 @@ QImage DrawPianoRoll(const PianoRollGrid& grid, const QSize& size, const QString
         // The first song's start is the picture's edge.
         if ((marks & PianoRollGrid::kSongMark) && column > 0)
             painter.fillRect(QRectF(columnX(column), roll.top(), kMarkWidth, roll.height()), SongMarkColour());
+        if (marks & PianoRollGrid::kDamageMark)
+            painter.fillRect(QRectF(columnX(column), roll.top(), kMarkWidth, roll.height()), DamageMarkColour());
         if (marks & PianoRollGrid::kTempoMark)
             painter.fillRect(QRectF(columnX(column), roll.top(), kMarkWidth, kTempoStrip), TempoMarkColour());
     }

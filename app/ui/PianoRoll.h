@@ -1,5 +1,6 @@
 // PianoRoll: the picture of a piano-roll grid: time across, pitch up, one colour per channel, tempo
-// changes ticked along the top, song starts as lines, and a legend of the channels along the bottom.
+// changes ticked along the top, song starts and the point where a damaged file's read stopped as lines,
+// and a legend of the channels along the bottom.
 #pragma once
 
 #include <QColor>
@@ -13,6 +14,7 @@ class PianoRollGrid;
 QColor ChannelColour(int channel);
 QColor TempoMarkColour();
 QColor SongMarkColour();
+QColor DamageMarkColour();
 
 // The whole grid scaled into an image of size; the pitch axis spans the notes' range. endLabel (the
 // duration, say) is written at the right end of the legend.

@@ -2,6 +2,8 @@
 // offsets, further chunks, what a conversion would write, and the caps that bound its memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Inspector.h"
 #include "MidiFixtures.h"
 #include "PianoRollGrid.h"
@@ -329,6 +331,35 @@ TEST_F(InspectorTest, DrawsNotesAndMarksIntoThePianoRoll)
     EXPECT_EQ(roll.Marks(192), PianoRollGrid::kSongMark);
     EXPECT_EQ(roll.LowPitch(), 40);
     EXPECT_EQ(roll.HighPitch(), 70);
+}
+
+TEST_F(InspectorTest, MarksWhereTheReadOfADamagedFileStopped)
+{
+    const Bytes whole = Format1().Build();
+    // The third track stops after its note-on at tick 10, while the second runs to tick 96.
+    const Bytes cutInANote(whole.begin(), whole.end() - 8);
+    Bytes thirdTagSpoiled = whole;
+    const Bytes tag = Text("MTrk");
+    auto third = std::search(std::search(thirdTagSpoiled.begin(), thirdTagSpoiled.end(), tag.begin(), tag.end()) + 1,
+                             thirdTagSpoiled.end(), tag.begin(), tag.end());
+    third = std::search(third + 1, thirdTagSpoiled.end(), tag.begin(), tag.end());
+    *third = 'X';
+    const struct {
+        const char* name;
+        Bytes bytes;
+        int column;
+    } cases[] = {
+        {"in the track it cut short", cutInANote, 10},
+        {"after all that was read", thirdTagSpoiled, 95},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        PianoRollGrid roll;
+        ASSERT_EQ(Inspect(test.bytes, &roll).status, InspectionStatus::Damaged);
+        EXPECT_EQ(roll.EndTick(), 96u);
+        for (int column = 0; column < roll.UsedColumns(); ++column)
+            EXPECT_EQ(roll.Marks(column) == PianoRollGrid::kDamageMark, column == test.column) << column;
+    }
 }
 
 }  // namespace

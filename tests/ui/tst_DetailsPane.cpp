@@ -1,6 +1,6 @@
 // The details pane: it follows the one selected row of the active window, inspects only the row the
-// selection settles on, keeps its last result while the file is unchanged, waits while hidden, and
-// draws the piano roll in each channel's colour with the tempo changes marked.
+// selection settles on, keeps its last result while the file is unchanged, waits while hidden, comes
+// back once closed, and draws the piano roll in each channel's colour with its marks.
 #include "AppHarness.h"
 #include "DetailsPane.h"
 #include "MidiFiles.h"
@@ -9,12 +9,15 @@
 #include "QtTestRegistry.h"
 #include "TempDir.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
 #include <thread>
 
 class tst_DetailsPane : public QObject {
@@ -87,6 +90,53 @@ private slots:
         QVERIFY(pane.ShownPath().isEmpty());  // the Browse window has two rows selected
     }
 
+    // A file no one here wrote: a karaoke song, its notes in one track and its lyrics in another.
+    void showsASongOfThePeerCollection()
+    {
+        const QString path = QStringLiteral(CADENZOR_TESTDATA_DIR "/peer-midi/test-karaoke-kar.mid");
+        if (!QFileInfo::exists(path))
+            QSKIP("no peer MIDI files");
+        DetailsPane pane;
+        pane.show();
+        pane.ShowPath(path);
+        pane.Flush();
+        QCOMPARE(pane.findChild<QLabel*>()->text(), QStringLiteral("test-karaoke-kar.mid: ok"));
+        const QString report = pane.Report();
+        QVERIFY(report.startsWith(QStringLiteral("format 1, 3 tracks (3 declared), 100 ticks per quarter note\n"
+                                                 "duration 0:10.600, 1590 ticks")));
+        QVERIFY(report.contains(QStringLiteral("track 3: 60 events, 29 notes, ends at tick 1590\n"
+                                               "  channel 1: 29 notes C4 to C5, program 11 Vibraphone")));
+        // Its one channel fills the roll in its colour, under the one tempo's tick.
+        const QImage picture = pane.Picture();
+        int channelPixels = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                channelPixels += picture.pixel(x, y) == ChannelColour(0).rgb();
+        QVERIFY2(channelPixels > picture.width() * picture.height() / 50, qPrintable(QString::number(channelPixels)));
+        QCOMPARE(picture.pixel(0, 1), TempoMarkColour().rgb());
+    }
+
+    void closesAndComesBackFromTheWindowsContextMenu()
+    {
+        AppHarness harness(m_dir.Path());
+        CMainFrame& frame = harness.Frame();
+        frame.show();
+        DetailsPane& pane = *frame.Details();
+        pane.close();
+        QVERIFY(!pane.isVisible());
+        // The menu of the toolbar and dock area, as a right click opens it.
+        std::unique_ptr<QMenu> menu(frame.createPopupMenu());
+        QAction* toggle = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == pane.windowTitle())
+                toggle = action;
+        }
+        QVERIFY(toggle != nullptr);
+        QVERIFY(!toggle->isChecked());
+        toggle->trigger();
+        QVERIFY(pane.isVisible());
+    }
+
     void inspectsOnlyTheRowTheSelectionSettlesOn()
     {
         TempDir dir;
@@ -150,7 +200,7 @@ private slots:
         QCOMPARE(pane->ShownPath(), QPath(path));
     }
 
-    void drawsEachChannelInItsColourWithTheTempoChangesMarked()
+    void drawsEachChannelInItsColourWithTheMarks()
     {
         PianoRollGrid grid;
         grid.AddNote(0, 60, 0, 500);
@@ -171,6 +221,11 @@ private slots:
         // The tempo change ticks the top edge and leaves the notes' rows alone.
         QCOMPARE(image.pixelColor(300, 2).rgb(), TempoMarkColour().rgb());
         QCOMPARE(pixel(300, 50).rgb(), QColor(28, 30, 36).rgb());
+        // Where a damaged file's read stopped: a line across every row.
+        grid.AddMark(900, PianoRollGrid::kDamageMark);
+        image = DrawPianoRoll(grid, size);
+        QCOMPARE(image.pixelColor(360, 2).rgb(), DamageMarkColour().rgb());
+        QCOMPARE(pixel(360, 60).rgb(), DamageMarkColour().rgb());
         QVERIFY(ChannelColour(0) != ChannelColour(9));
 
         // A file of any length fills the same image.
