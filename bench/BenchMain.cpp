@@ -1,6 +1,6 @@
 // The benchmarks: the reader, the inspection and every converter on generated files, each measured in
 // MB/s and as a multiple of the time a plain std::fread of the same bytes takes in the same run; the
-// inspection also as a multiple of ReadFile.
+// inspection also as a multiple of ReadFile, run in turn with it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "BenchFiles.h"
+#include "BenchTiming.h"
 #include "ConverterEntries.h"
-#include "CountingReader.h"
 #include "Inspector.h"
 #include "TempDir.h"
 
@@ -24,7 +24,6 @@ struct PreparedFile {
     std::string path;
     long size;
     double freadSeconds;  // measured once the file is written, then by the file's own fread benchmark
-    double readFileSeconds = 0;  // set by the file's ReadFile benchmark
 };
 
 // Reads the whole file in blocks; returns the bytes read.
@@ -55,24 +54,27 @@ double FreadSeconds(const std::string& path)
     return best;
 }
 
-// Runs body (true when it did its job) once per iteration and reports MB/s of the file and the time
-// of one run as a multiple of the fread baseline. Returns the seconds of one run, 0 on failure.
+// MB/s of the file and the time of one run as a multiple of the fread baseline.
+void ReportRun(benchmark::State& state, const PreparedFile& prepared, double perRun)
+{
+    state.counters["MB/s"] = prepared.size / 1e6 / perRun;
+    state.counters["x_fread"] = perRun / prepared.freadSeconds;
+}
+
+// Runs body (true when it did its job) once per iteration and reports it. Returns the seconds of one
+// run, 0 on failure.
 template <typename Body>
 double Measure(benchmark::State& state, const PreparedFile& prepared, Body body)
 {
     double seconds = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        bool done = body();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!done) {
+        if (!TimedRun(seconds, body)) {
             state.SkipWithError("the run failed");
             return 0;
         }
     }
     double perRun = seconds / static_cast<double>(state.iterations());
-    state.counters["MB/s"] = prepared.size / 1e6 / perRun;
-    state.counters["x_fread"] = perRun / prepared.freadSeconds;
+    ReportRun(state, prepared, perRun);
     return perRun;
 }
 
@@ -105,21 +107,16 @@ void RegisterAll(std::vector<PreparedFile>& files, const std::string& outputDir)
                 p->freadSeconds = perRun;
         });
         Register("ReadFile/" + name, [p](benchmark::State& state) {
-            p->readFileSeconds = Measure(state, *p, [&] {
-                CountingReader reader(p->path.c_str());
-                bool read = reader.ReadFile();
-                benchmark::DoNotOptimize(reader.calls);
-                return read;
-            });
+            Measure(state, *p, [&] { return ReadWithEveryCallback(p->path); });
         });
         Register("Inspect/" + name, [p](benchmark::State& state) {
-            double perRun = Measure(state, *p, [&] {
+            double perRun = MeasureBesideReadFile(state, p->path, [&] {
                 Inspection inspection = InspectFile(p->path);
                 benchmark::DoNotOptimize(inspection.notes);
                 return inspection.status == InspectionStatus::Ok;
             });
-            if (p->readFileSeconds > 0)
-                state.counters["x_ReadFile"] = perRun / p->readFileSeconds;
+            if (perRun > 0)
+                ReportRun(state, *p, perRun);
         });
         switch (prepared.file->format) {
         case 0:

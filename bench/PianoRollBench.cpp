@@ -1,17 +1,17 @@
-// The piano-roll benchmark (links Qt): the inspection with its grid and the picture drawn from it,
-// on the benchmark files, in seconds per file as the details pane spends them, as a multiple of ReadFile
-// and of the time it may take; the picture alone; and the inspection with the grid as a multiple of
-// ReadFile.
+// The piano-roll benchmark (links Qt), on the benchmark files: what the details pane waits for, the
+// inspection with its grid and then the picture, in seconds per file, as a multiple of ReadFile and
+// of the time it may take; the inspection with the grid alone as a multiple of ReadFile; and the
+// picture alone.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
-#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "BenchFiles.h"
-#include "CountingReader.h"
+#include "BenchTiming.h"
 #include "DetailsPane.h"
 #include "Inspector.h"
 #include "PianoRoll.h"
@@ -26,66 +26,49 @@ constexpr double kPictureSecondsLimit = 0.3;  // the longest the pane may wait f
 struct Input {
     std::string name;
     std::string path;
-    double readFileSeconds = 0;
 };
 
-template <typename Body>
-double SecondsPerRun(benchmark::State& state, Body body)
+bool InspectWithRoll(const std::string& path, PianoRollGrid& grid)
 {
-    double seconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        if (!body()) {
-            state.SkipWithError("the run failed");
-            return 0;
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    double perRun = seconds / static_cast<double>(state.iterations());
-    state.counters["seconds"] = perRun;
-    return perRun;
+    return InspectFile(path, &grid).status == InspectionStatus::Ok;
 }
 
-void RegisterAll(std::vector<Input>& inputs)
+bool DrawPicture(const PianoRollGrid& grid)
 {
-    for (Input& input : inputs) {
-        Input* in = &input;
-        benchmark::RegisterBenchmark(("ReadFile/" + in->name).c_str(), [in](benchmark::State& state) {
-            in->readFileSeconds = SecondsPerRun(state, [&] {
-                CountingReader reader(in->path.c_str());
-                return reader.ReadFile();
-            });
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("InspectWithRoll/" + in->name).c_str(), [in](benchmark::State& state) {
-            double perRun = SecondsPerRun(state, [&] {
+    QImage image = DrawPianoRoll(grid, kPicture, QStringLiteral("0:00"));
+    benchmark::DoNotOptimize(image.constBits());
+    return !image.isNull();
+}
+
+void RegisterAll(const std::vector<Input>& inputs)
+{
+    for (const Input& input : inputs) {
+        const std::string path = input.path;
+        benchmark::RegisterBenchmark(("PianoRollImage/" + input.name).c_str(), [path](benchmark::State& state) {
+            double perRun = MeasureBesideReadFile(state, path, [&] {
                 PianoRollGrid grid;
-                return InspectFile(in->path, &grid).status == InspectionStatus::Ok;
+                return InspectWithRoll(path, grid) && DrawPicture(grid);
             });
-            if (in->readFileSeconds > 0)
-                state.counters["x_ReadFile"] = perRun / in->readFileSeconds;
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("DrawOnly/" + in->name).c_str(), [in](benchmark::State& state) {
-            PianoRollGrid grid;
-            bool read = InspectFile(in->path, &grid).status == InspectionStatus::Ok;
-            SecondsPerRun(state, [&] {
-                QImage image = DrawPianoRoll(grid, kPicture, QStringLiteral("0:00"));
-                benchmark::DoNotOptimize(image.constBits());
-                return read;
-            });
-        })->Unit(benchmark::kMillisecond);
-        // What the pane waits for: the read with its grid, then the picture; also as a share of the
-        // time the picture may take.
-        benchmark::RegisterBenchmark(("PianoRollImage/" + in->name).c_str(), [in](benchmark::State& state) {
-            double perRun = SecondsPerRun(state, [&] {
-                PianoRollGrid grid;
-                bool read = InspectFile(in->path, &grid).status == InspectionStatus::Ok;
-                QImage image = DrawPianoRoll(grid, kPicture, QStringLiteral("0:00"));
-                benchmark::DoNotOptimize(image.constBits());
-                return read;
-            });
+            state.counters["seconds"] = perRun;
             state.counters["x_limit"] = perRun / kPictureSecondsLimit;
-            if (in->readFileSeconds > 0)
-                state.counters["x_ReadFile"] = perRun / in->readFileSeconds;
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("InspectWithRoll/" + input.name).c_str(), [path](benchmark::State& state) {
+            MeasureBesideReadFile(state, path, [&] {
+                PianoRollGrid grid;
+                return InspectWithRoll(path, grid);
+            });
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("DrawOnly/" + input.name).c_str(), [path](benchmark::State& state) {
+            PianoRollGrid grid;
+            bool read = InspectWithRoll(path, grid);
+            double seconds = 0;
+            for (auto _ : state) {
+                if (!read || !TimedRun(seconds, [&] { return DrawPicture(grid); })) {
+                    state.SkipWithError("the run failed");
+                    return;
+                }
+            }
+            state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
         })->Unit(benchmark::kMillisecond);
     }
 }
