@@ -6,6 +6,9 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD ?= build-fuzz
+PACKAGE_BUILD ?= build-package
+# A package's build date: the last commit's, unless one is given.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
 
 .PHONY: all deps configure build test run fuzz bench package install clean
 
@@ -23,7 +26,9 @@ build: configure
 test: build
 	QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS)
 
-run: build
+# Builds only what it runs: the application and the tools.
+run: configure
+	cmake --build $(BUILD) --parallel $(JOBS) --target cadenzor chansplt trakmerg songsplt songpack
 	$(BUILD)/app/ui/cadenzor $(ARGS)
 
 bench: build
@@ -36,11 +41,17 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) --parallel $(JOBS)
 	scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-package: build
-	cd $(BUILD) && cpack -G DEB
+# The .deb from a build of its own, hardened, without tests and benchmarks, dated by
+# SOURCE_DATE_EPOCH; then lintian's verdict on it where lintian is installed: no error and no warning.
+package: deps
+	$(if $(SOURCE_DATE_EPOCH),SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH)) cmake -S . -B $(PACKAGE_BUILD) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCADENZOR_HARDENING=ON -DCADENZOR_TESTS=OFF -DCADENZOR_BENCH=OFF
+	cmake --build $(PACKAGE_BUILD) --parallel $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	if command -v lintian >/dev/null; then lintian --fail-on error,warning $(PACKAGE_BUILD)/cadenzor_*.deb; fi
 
 install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) build-asan
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) build-asan

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ConsoleCapture.h"
 #include "ConverterCalls.h"
 #include "DriverFileNames.h"
 #include "DriverStrings.h"
@@ -42,9 +43,21 @@ bool IsFormat(int code)
     return code == kFormat0 || code == kFormat1 || code == kFormat2;
 }
 
-bool Run(const Converter& converter, const std::string& input, const std::string& output)
+// One converter call; what it prints is added to console.
+bool Run(const Converter& converter, const std::string& input, const std::string& output, std::string& console)
 {
-    return RunConverter(converter.tool, input, output, converter.entry);
+    ConsoleCapture capture;
+    const bool ok = RunConverter(converter.tool, input, output, converter.entry);
+    console += capture.Finish();
+    return ok;
+}
+
+bool SplitSongs(const std::string& prefix, const std::string& input, std::string& console)
+{
+    ConsoleCapture capture;
+    const bool ok = RunSongSplit(prefix, input);
+    console += capture.Finish();
+    return ok;
 }
 
 bool AnySongFileExists(const std::string& prefix, int songCount)
@@ -93,10 +106,12 @@ ConversionOutcome ConversionDriver::ConvertFile(std::string path, int source, in
     outcome.to = target;
     if (source == target || !IsFormat(source) || !IsFormat(target) || path.empty())
         return outcome;
+    m_console.clear();
     if (source == kFormat2)
         ConvertSongs(path, target, outcome);
     else
         ConvertInPlace(path, source, target, outcome);
+    outcome.converterOutput = std::move(m_console);
     return outcome;
 }
 
@@ -130,9 +145,10 @@ bool ConversionDriver::RunInPlaceRoute(const std::string& input, const std::stri
         if (route.source != source || route.target != target)
             continue;
         if (!route.second.tool)
-            return Run(route.first, input, output);
+            return Run(route.first, input, output, m_console);
         const std::string temporary = MakeNewFileName(".mid");
-        const bool ok = Run(route.first, input, temporary) && Run(route.second, temporary, output);
+        const bool ok =
+            Run(route.first, input, temporary, m_console) && Run(route.second, temporary, output, m_console);
         m_files.Remove(temporary);
         return ok;
     }
@@ -151,7 +167,7 @@ void ConversionDriver::ConvertSongs(const std::string& path, int target, Convers
     if (!MayWriteSongFiles(path, prefix, songCount, outcome))
         return;
 
-    const bool ok = target == kFormat0 ? RunSongSplit(prefix, path) : SplitIntoFormat1(path, prefix, songCount);
+    const bool ok = target == kFormat0 ? SplitSongs(prefix, path, m_console) : SplitIntoFormat1(path, prefix, songCount);
     for (int number = 1; FileExists(SongFileName(prefix, number)); ++number) {
         m_list.AddPath(SongFileName(prefix, number));
         outcome.outputs.push_back(SongFileName(prefix, number));
@@ -191,13 +207,13 @@ bool ConversionDriver::SplitIntoFormat1(const std::string& path, const std::stri
         temporaryPrefix = StripExtension(MakeNewFileName(".mid"));
     while (AnySongFileExists(temporaryPrefix, songCount));
 
-    bool ok = RunSongSplit(temporaryPrefix, path);
+    bool ok = SplitSongs(temporaryPrefix, path, m_console);
     for (int number = 1;; ++number) {
         const std::string song = SongFileName(temporaryPrefix, number);
         if (!FileExists(song))
             break;
         // Every song must convert for the whole to count as done.
-        ok = Run(kChanSplit, song, SongFileName(prefix, number)) && ok;
+        ok = Run(kChanSplit, song, SongFileName(prefix, number), m_console) && ok;
         m_files.Remove(song);
     }
     return ok;

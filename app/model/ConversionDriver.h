@@ -37,4 +37,5 @@ private:
     UserPrompts& m_prompts;
     DiskFileSystem m_disk;
     FileSystem& m_files;
+    std::string m_console;  // what the converters of the conversion under way have printed
 };

@@ -19,4 +19,5 @@ struct ConversionOutcome {
     std::string backup;                // the copy of the original left beside it; empty when none
     int messageId = 0;                 // the string id of the message shown, 0 for none
     std::string message;               // that message's text, or why the entry was skipped or failed
+    std::string converterOutput;       // what the converters printed, as a terminal would show it
 };

@@ -7,6 +7,7 @@
 #include "DocumentLauncher.h"
 #include "DocumentTemplate.h"
 #include "FileFilter.h"
+#include "HelpWindow.h"
 #include "MainFrame.h"
 #include "ModalUi.h"
 #include "ResourceIds.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -23,6 +25,21 @@ const QString kSettings = QStringLiteral("Settings");
 const QString kCheckFormat = QStringLiteral("CheckFormat");
 const QString kBrowseDir = QStringLiteral("BrowseDir");
 const QString kBrowseDefaultSuffix = QStringLiteral("mid");
+
+// The help documents of the installed program lie in its data folder, those of a build beside it.
+QString HelpDocumentDirectory()
+{
+    QString executableDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    QString installed = QDir::cleanPath(executableDir + QStringLiteral(CADENZOR_DATA_FROM_BIN)) + QLatin1Char('/');
+    return QFileInfo::exists(installed + UiString(kIdsHelpDocument)) ? installed : executableDir;
+}
+
+// A document's HTML page: the same name with the suffix .html.
+QString HelpPagePath(const QString& documentPath)
+{
+    QFileInfo document(documentPath);
+    return document.path() + QLatin1Char('/') + document.completeBaseName() + QStringLiteral(".html");
+}
 
 // The chosen path up to and including its last separator; a path without one stays whole.
 QString DirectoryOf(const QString& path)
@@ -35,8 +52,8 @@ QString DirectoryOf(const QString& path)
 
 AppEnvironment DesktopEnvironment()
 {
-    return {Profile::DefaultPath(), QCoreApplication::applicationDirPath() + QLatin1Char('/'),
-            QStringLiteral("xdg-open"), SingleInstance::DefaultServerName()};
+    return {Profile::DefaultPath(), HelpDocumentDirectory(), QStringLiteral("xdg-open"),
+            SingleInstance::DefaultServerName()};
 }
 
 CCADENZORApp::CCADENZORApp(AppEnvironment environment, ModalUi& modalUi)
@@ -65,7 +82,7 @@ bool CCADENZORApp::InitInstance(const QStringList& files)
     ConnectCommands();
 
     m_launcher = new DocumentLauncher(m_environment.documentOpener, m_mainFrame.get());
-    connect(m_launcher, &DocumentLauncher::Failed, this, &CCADENZORApp::ShowShellResult);
+    connect(m_launcher, &DocumentLauncher::Failed, this, &CCADENZORApp::OnDocumentNotOpened);
     if (!m_environment.instanceName.isEmpty()) {
         auto* instance = new SingleInstance(m_environment.instanceName, this);
         connect(instance, &SingleInstance::PathsReceived, this, [this](const QStringList& paths) {
@@ -177,6 +194,28 @@ void CCADENZORApp::OnNewWindow()
 void CCADENZORApp::ShowDocument(const QString& name)
 {
     m_launcher->Open(m_environment.documentDirectory + name);
+}
+
+HelpWindow* CCADENZORApp::HelpWindowOf(const QString& name) const
+{
+    return m_helpWindows.value(m_environment.documentDirectory + name, nullptr);
+}
+
+void CCADENZORApp::OnDocumentNotOpened(int messageId, const QString& path)
+{
+    // No program for the document (the common case on a plain desktop): the page instead.
+    QString page = HelpPagePath(path);
+    if (!QFileInfo::exists(page)) {
+        if (messageId != 0)
+            ShowShellResult(messageId, path);
+        return;
+    }
+    HelpWindow*& window = m_helpWindows[path];
+    if (window == nullptr)
+        window = new HelpWindow(page, m_mainFrame.get());
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void CCADENZORApp::ShowShellResult(int messageId, const QString& path)

@@ -1,12 +1,13 @@
 // The application: start-up and exit with the profile, the one document template, and the
 // application's commands (Open, Browse, recent files, the check option, About, the help
-// documents).
+// documents, shown in a help window of its own where no program opens them).
 #pragma once
 
 #include "DialogPrompts.h"
 #include "Profile.h"
 #include "RecentFileList.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -17,18 +18,20 @@ class CCADENZORDoc;
 class CMainFrame;
 class DocumentLauncher;
 class DocumentTemplate;
+class HelpWindow;
 class ModalUi;
 
 // Where the application finds what lies outside it; tests point these elsewhere.
 struct AppEnvironment {
     QString profilePath;        // the INI file
-    QString documentDirectory;  // where the help documents lie, with its trailing separator
+    QString documentDirectory;  // where the help documents and their HTML pages lie, with its trailing separator
     QString documentOpener;     // the program that opens a document
     QString instanceName;       // the socket of the running instance; empty for none
 };
 
-// The environment of the installed program: the profile in the user's config directory, the
-// documents beside the executable, xdg-open, the user's instance socket.
+// The environment of the program: the profile in the user's config directory, the documents in
+// <prefix>/share/cadenzor when installed or else beside the executable (a build tree), xdg-open,
+// the instance socket of the user's display.
 AppEnvironment DesktopEnvironment();
 
 class CCADENZORApp : public QObject {
@@ -53,8 +56,11 @@ public:
     void OnCheckFormat();
     void OnAppAbout();
     void OnNewWindow();
-    // Opens name from the document directory with the desktop's program.
+    // Opens name from the document directory with the desktop's program, or else shows its HTML
+    // page (name with the suffix .html) in a help window.
     void ShowDocument(const QString& name);
+    // The help window of a page, once it has been shown; null before.
+    HelpWindow* HelpWindowOf(const QString& name) const;
 
     int m_bCheckFormat = 0;
     DocumentTemplate* m_pListTemplate = nullptr;
@@ -62,6 +68,7 @@ public:
 private:
     void ConnectCommands();
     void ShowShellResult(int messageId, const QString& path);
+    void OnDocumentNotOpened(int messageId, const QString& path);
 
     AppEnvironment m_environment;
     ModalUi& m_modalUi;
@@ -72,4 +79,5 @@ private:
     std::unique_ptr<DocumentTemplate> m_template;
     std::unique_ptr<CMainFrame> m_mainFrame;
     DocumentLauncher* m_launcher = nullptr;
+    QHash<QString, HelpWindow*> m_helpWindows;  // by document path; owned by the main frame
 };

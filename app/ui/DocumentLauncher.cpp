@@ -13,7 +13,7 @@ constexpr int kOpenerFileMissing = 2;
 constexpr int kOpenerNoTool = 3;
 constexpr int kOpenerActionFailed = 4;
 
-// The message for an exit code of the opener, or 0 for none (success, or a code without one).
+// The message for a failing exit code of the opener, or 0 for a code without one.
 int MessageForExitCode(int exitCode)
 {
     switch (exitCode) {
@@ -52,9 +52,9 @@ void DocumentLauncher::Open(const QString& path)
         process->deleteLater();
     });
     connect(process, &QProcess::finished, this, [this, process, path](int exitCode, QProcess::ExitStatus status) {
-        int messageId = status == QProcess::NormalExit ? MessageForExitCode(exitCode) : 0;
-        if (messageId != 0)
-            emit Failed(messageId, path);
+        bool opened = status == QProcess::NormalExit && exitCode == 0;
+        if (!opened)
+            emit Failed(status == QProcess::NormalExit ? MessageForExitCode(exitCode) : 0, path);
         process->deleteLater();
     });
     process->start(m_opener, {path});

@@ -15,7 +15,8 @@ public:
     void Open(const QString& path);
 
 signals:
-    // messageId: one of the string ids of the shell's result messages; the text takes path.
+    // The document was not opened. messageId: one of the string ids of the shell's result
+    // messages, whose text takes path; 0 when none fits (an exit code without a message, a crash).
     void Failed(int messageId, const QString& path);
 
 private:

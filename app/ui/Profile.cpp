@@ -1,5 +1,8 @@
-// The profile in QSettings' INI format. Values are read as plain text and numbers only.
+// The profile through QSettings, in the INI text of ProfileFormat. Values are read as plain text and
+// numbers only.
 #include "Profile.h"
+
+#include "ProfileFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +18,7 @@ QString KeyPath(const QString& section, const QString& key)
 
 }  // namespace
 
-Profile::Profile(const QString& iniPath) : m_settings(iniPath, QSettings::IniFormat) {}
+Profile::Profile(const QString& iniPath) : m_settings(iniPath, ProfileFormat()) {}
 
 QString Profile::DefaultPath()
 {

@@ -18,7 +18,7 @@ const std::vector<CommandResource>& CommandTable()
         {kIdBrowse, "&Browse...\tCtrl+B"},
         {kIdFileClose, "&Close"},
         {kIdFileMru, "Recent File"},
-        {kIdAppExit, "E&xit"},
+        {kIdAppExit, "E&xit\tCtrl+Q"},
         {kIdConvertTo0, "convert to &0"},
         {kIdConvertTo1, "convert to &1"},
         {kIdConvertTo2, "convert to &2"},
@@ -83,6 +83,7 @@ const std::vector<AcceleratorResource>& MainFrameAccelerators()
     static const std::vector<AcceleratorResource> table = {
         {kIdFileOpen, "Ctrl+O"},
         {kIdBrowse, "Ctrl+B"},
+        {kIdAppExit, "Ctrl+Q"},
         {kIdHelp, "F1"},
     };
     return table;

@@ -1,5 +1,6 @@
 // Screenshot tool: opens directories (as Browse lists) and files in the application, with a
-// throwaway profile, and saves PNG images of the main window and of the prefix dialog.
+// throwaway profile, and saves PNG images of the main window, of the prefix dialog and of the
+// help windows (shown as on a desktop without a program for the RTF documents).
 #include "CadenzorApp.h"
 #include "CadenzorDoc.h"
 #include "CadenzorView.h"
@@ -7,12 +8,15 @@
 #include "DocumentTemplate.h"
 #include "DriverStrings.h"
 #include "FormatProbe.h"
+#include "HelpWindow.h"
 #include "Icons.h"
 #include "MainFrame.h"
 #include "PrefixDialog.h"
 #include "ScreenModalUi.h"
+#include "UiStrings.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
@@ -40,6 +44,22 @@ bool Save(QWidget& widget, const QString& path)
     return false;
 }
 
+// Shows a help document as on a desktop where the opener fails, and saves its help window as
+// help-<document name>.png.
+bool SaveHelpWindow(CCADENZORApp& cadenzor, const QString& document, const QDir& output)
+{
+    cadenzor.ShowDocument(document);
+    QDeadlineTimer deadline(5000);
+    while (cadenzor.HelpWindowOf(document) == nullptr && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    HelpWindow* window = cadenzor.HelpWindowOf(document);
+    if (window == nullptr) {
+        std::fprintf(stderr, "no help window for %s\n", qPrintable(document));
+        return false;
+    }
+    return Save(*window, output.filePath(QStringLiteral("help-%1.png").arg(QFileInfo(document).completeBaseName())));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -52,8 +72,9 @@ int main(int argc, char* argv[])
     }
     QDir output(arguments.takeFirst());
     QTemporaryDir profileDir;
-    AppEnvironment environment{profileDir.filePath(QStringLiteral("cadenzor.ini")), QString(),
-                               QStringLiteral("true"), QString()};
+    // An opener that always fails, as on a desktop with no program for the help documents.
+    AppEnvironment environment{profileDir.filePath(QStringLiteral("cadenzor.ini")),
+                               DesktopEnvironment().documentDirectory, QStringLiteral("false"), QString()};
     QApplication::setWindowIcon(AppIcon());
     ScreenModalUi modalUi;
     CCADENZORApp cadenzor(environment, modalUi);
@@ -97,6 +118,9 @@ int main(int argc, char* argv[])
     prefix.show();
     saved = Save(prefix, output.filePath(QStringLiteral("prefix-dialog.png"))) && saved;
     prefix.close();
+
+    for (int document : {kIdsHelpDocument, kIdsFormatsDocument})
+        saved = SaveHelpWindow(cadenzor, UiString(document), output) && saved;
     cadenzor.ExitInstance();
     return saved ? 0 : 1;
 }

@@ -1,13 +1,23 @@
-// The program: hands its files to a running instance, or starts the application.
+// The program: prints its help or version, hands its files to a running instance, or starts the
+// application.
 #include "CadenzorApp.h"
+#include "CommandLine.h"
 #include "Icons.h"
 #include "ScreenModalUi.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+    // Before the application object, which needs a display.
+    std::string information = InformationText(std::vector<std::string>(argv + 1, argv + argc));
+    if (!information.empty()) {
+        std::fputs(information.c_str(), stdout);
+        return 0;
+    }
     QApplication application(argc, argv);
     QStringList files = QCoreApplication::arguments().mid(1);
     AppEnvironment environment = DesktopEnvironment();
@@ -15,7 +25,7 @@ int main(int argc, char* argv[])
         return 0;
 
     QApplication::setWindowIcon(AppIcon());
-    QGuiApplication::setDesktopFileName(QStringLiteral("cadenzor"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(CADENZOR_APP_ID));
     ScreenModalUi modalUi;
     CCADENZORApp cadenzor(environment, modalUi);
     if (!cadenzor.InitInstance(files))

@@ -10,6 +10,12 @@
 namespace {
 
 const ConverterOption kVersionOption{"-version", OptionMatch::FirstTwoCharacters};
+// The conventions of other command-line programs, taken only whole.
+const ConverterOption kHelpOptions[] = {{"--help", OptionMatch::WholeArgument}, {"-h", OptionMatch::WholeArgument}};
+const ConverterOption kLongVersionOption{"--version", OptionMatch::WholeArgument};
+constexpr const char* kCommonUsage =
+    "--help, -h\tshow this text\n"
+    "--version\tshow the version\n";
 
 FILE* StreamOf(OutputStream stream)
 {
@@ -31,6 +37,26 @@ const ConverterOption* FindOption(const ConverterTool& tool, const char* argumen
     return nullptr;
 }
 
+bool IsHelpOption(const char* argument)
+{
+    for (const ConverterOption& option : kHelpOptions)
+        if (Matches(option, argument))
+            return true;
+    return false;
+}
+
+ScannedArguments Finish()
+{
+    ScannedArguments done;
+    done.finished = true;
+    return done;
+}
+
+std::string BuildDate()
+{
+    return BuildDateText(static_cast<std::time_t>(CADENZOR_BUILD_EPOCH));
+}
+
 ScannedArguments Refuse(const ConverterTool& tool)
 {
     std::fputs(tool.usage, StreamOf(tool.usageStream));
@@ -44,7 +70,18 @@ ScannedArguments Refuse(const ConverterTool& tool)
 
 std::string VersionBanner(const ConverterTool& tool)
 {
-    return std::string(tool.name) + " version " + tool.version + ", built " + __DATE__;
+    return std::string(tool.name) + " version " + tool.version + ", built " + BuildDate();
+}
+
+std::string BuildDateText(std::time_t time)
+{
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s %2d %d", kMonths[utc.tm_mon], utc.tm_mday, utc.tm_year + 1900);
+    return text;
 }
 
 ScannedArguments ScanArguments(const ConverterTool& tool, int argc, const char* const* argv)
@@ -53,13 +90,18 @@ ScannedArguments ScanArguments(const ConverterTool& tool, int argc, const char* 
     // No end-of-options marker: a file name that begins with '-' is taken for an option.
     while (next < argc && argv[next][0] == '-') {
         const char* argument = argv[next];
+        if (IsHelpOption(argument)) {
+            std::printf("%s%s", tool.usage, kCommonUsage);
+            return Finish();
+        }
+        if (Matches(kLongVersionOption, argument)) {
+            std::printf("%s\n", VersionBanner(tool).c_str());
+            return Finish();
+        }
         if (Matches(kVersionOption, argument)) {
             std::fprintf(StreamOf(tool.bannerStream), "%s\n", VersionBanner(tool).c_str());
-            if (++next == argc) {
-                ScannedArguments done;
-                done.finished = true;
-                return done;
-            }
+            if (++next == argc)
+                return Finish();
             continue;
         }
         const ConverterOption* option = FindOption(tool, argument);

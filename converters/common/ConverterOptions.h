@@ -2,6 +2,7 @@
 // calls ScanArguments, which applies the options, writes banners and usage texts and finds the files.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@ struct ConverterTool {
     OutputStream usageStream;
     const char* usage;   // the whole text, every line ending in '\n'
     int fileArguments;   // 1: the source; 2: the source and a destination that must be another file
-    std::vector<ConverterOption> options;  // besides "-version", which every tool takes and matches first
+    // Besides "-version", which every tool takes and matches first, and the common "--help", "-h"
+    // and "--version", matched before it.
+    std::vector<ConverterOption> options;
 };
 
 struct ScannedArguments {
@@ -39,11 +42,16 @@ struct ScannedArguments {
 
 // Scans argv[1] to argv[argc - 1]: options first, then the file names. Reports refusals (invalid
 // option, missing parameter, missing file, source and destination one file) with result 1; a
-// "-version" given last finishes the run with result 0.
+// "-version" given last finishes the run with result 0, and so does any "--help", "-h" (the usage
+// and the common options) or "--version" (the banner), each on standard output.
 ScannedArguments ScanArguments(const ConverterTool& tool, int argc, const char* const* argv);
 
-// "<name> version <version>, built <date>": the line "-version" writes.
+// "<name> version <version>, built <date>": the line "-version" writes. The date is the build's
+// (when it was configured), or SOURCE_DATE_EPOCH's when that was set.
 std::string VersionBanner(const ConverterTool& tool);
+
+// A time as compilers write their build date: "Mmm dd yyyy" in UTC, the day padded with a space.
+std::string BuildDateText(std::time_t time);
 
 // True when both names lead to one file: the same string, or two paths (relative and absolute, a
 // link, a second hard link) of one existing file.

@@ -16,7 +16,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 from smf_check import (STOPPED_BY_READER, Checker, chunks_well_formed, expect, header_fields, read_midi,  # noqa: E402
                        rich_track, save)
 
-SKIPPED = 77  # CTest's SKIP_RETURN_CODE for this check
 DEFAULT_TEMPO = 500000
 SECONDS_TOLERANCE = 0.001
 
@@ -241,13 +240,7 @@ def main():
     checker = Checker(__doc__)
     checker.check('generated corpus', check_corpus)
     checker.check('damaged corpus', check_damaged_corpus)
-    folder = os.path.abspath(checker.options.testdata)
-    if os.path.isdir(folder):
-        for path in checker.peer_files():
-            checker.check(os.path.basename(path), check_peer_file, path)
-    elif not checker.failures:
-        print(f'{checker.count} of {checker.count} checks passed; peer files skipped: no folder {folder}')
-        sys.exit(SKIPPED)
+    checker.check_peer_files(check_peer_file)
     checker.finish()
 
 

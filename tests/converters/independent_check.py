@@ -99,8 +99,7 @@ def main():
     checker.check('rich format 0', check_rich_format_0)
     checker.check('format 0 over two tracks', check_format_0_over_two_tracks)
     checker.check('three songs', check_three_songs)
-    for path in checker.peer_files():
-        checker.check(os.path.basename(path), check_peer_file, path)
+    checker.check_peer_files(check_peer_file)
     checker.finish()
 
 

@@ -66,8 +66,7 @@ def main():
     checker = Checker(__doc__)
     checker.check('rich format 0', check_rich_format_0)
     checker.check('format 1 with shared channels', check_format_1_with_shared_channels)
-    for path in checker.peer_files():
-        checker.check(os.path.basename(path), check_peer_file, path)
+    checker.check_peer_files(check_peer_file)
     checker.finish()
 
 

@@ -240,13 +240,19 @@ class Run:
         expect('Sanitizer' not in self.err and 'runtime error:' not in self.err, f'{tool} {" ".join(args)}: {self.err}')
 
 
+# The exit status that CTest reports as a skipped test.
+SKIPPED = 77
+
+
 class Checker:
-    """Collects checks, runs each in a fresh directory and reports every failure."""
+    """Collects checks, runs each in a fresh directory and reports every failure. A run given
+    --testdata checks the peer MIDI files only (and is skipped when their folder is absent); a run
+    without it does the checks on the files made here."""
 
     def __init__(self, description):
         parser = argparse.ArgumentParser(description=description)
         parser.add_argument('--tools-dir', required=True, help='directory of the built converters')
-        parser.add_argument('--testdata', required=True, help='directory of the peer MIDI files')
+        parser.add_argument('--testdata', help='directory of the peer MIDI files')
         self.options = parser.parse_args()
         self.options.tools_dir = os.path.abspath(self.options.tools_dir)
         self.failures = []
@@ -255,11 +261,24 @@ class Checker:
     def run(self, tool, args, cwd):
         return Run(self.options.tools_dir, tool, args, cwd)
 
-    def peer_files(self):
-        folder = os.path.abspath(self.options.testdata)
-        return sorted(os.path.join(folder, name) for name in os.listdir(folder) if name.endswith('.mid'))
-
     def check(self, name, function, *args):
+        """A check on files that the check makes itself."""
+        if self.options.testdata is None:
+            self._run(name, function, *args)
+
+    def check_peer_files(self, function):
+        """function(checker, work, path) for every peer file."""
+        if self.options.testdata is None:
+            return
+        folder = os.path.abspath(self.options.testdata)
+        if not os.path.isdir(folder):
+            print(f'SKIPPED: the peer test files are not there: {folder}'
+                  ' (set CADENZOR_TESTDATA_DIR to the collection\'s folder)')
+            sys.exit(SKIPPED)
+        for name in sorted(name for name in os.listdir(folder) if name.endswith('.mid')):
+            self._run(name, function, os.path.join(folder, name))
+
+    def _run(self, name, function, *args):
         self.count += 1
         with tempfile.TemporaryDirectory(prefix='cadenzor-e2e-') as work:
             try:

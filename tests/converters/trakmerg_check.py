@@ -88,8 +88,7 @@ def check_conflicting_tracks(checker, work):
 def main():
     checker = Checker(__doc__)
     checker.check('conflicting tracks', check_conflicting_tracks)
-    for path in checker.peer_files():
-        checker.check(os.path.basename(path), check_peer_file, path)
+    checker.check_peer_files(check_peer_file)
     checker.finish()
 
 

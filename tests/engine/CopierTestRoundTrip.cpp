@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "MidiCopier.h"
+#include "PeerFiles.h"
 #include "RecordingReader.h"
 #include "SmfBuilder.h"
 #include "TempDir.h"
@@ -223,8 +224,9 @@ TEST(CopierRoundTrip, GeneratedFilesOfEveryEventKind)
 
 TEST(CopierRoundTrip, SharedTestFilesThatRead)
 {
+    SKIP_WITHOUT_PEER_FILES();
     int copied = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(CADENZOR_TESTDATA_DIR) + "/peer-midi")) {
+    for (const auto& entry : std::filesystem::directory_iterator(PeerFilesDir())) {
         std::string path = entry.path().string();
         if (entry.path().extension() != ".mid")
             continue;

@@ -6,16 +6,12 @@
 #include <filesystem>
 #include <map>
 
+#include "PeerFiles.h"
 #include "RecordingReader.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string PeerDir()
-{
-    return std::string(CADENZOR_TESTDATA_DIR) + "/peer-midi";
-}
 
 // The files that must fail, with their one error.
 const std::map<std::string, std::string> kFailures = {
@@ -61,8 +57,9 @@ size_t Count(const Lines& log, const std::string& word)
 
 TEST(ReaderPeerFiles, EachFileGetsItsVerdict)
 {
+    SKIP_WITHOUT_PEER_FILES();
     size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(PeerDir())) {
+    for (const auto& entry : std::filesystem::directory_iterator(PeerFilesDir())) {
         if (entry.path().extension() != ".mid")
             continue;
         ++files;
@@ -91,6 +88,7 @@ TEST(ReaderPeerFiles, EachFileGetsItsVerdict)
 
 TEST(ReaderPeerFiles, WhatTheFilesContain)
 {
+    SKIP_WITHOUT_PEER_FILES();
     struct Case {
         const char* file;
         const char* callback;
@@ -112,7 +110,7 @@ TEST(ReaderPeerFiles, WhatTheFilesContain)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.callback);
-        PeerRead read = Read(PeerDir() + "/" + c.file, MidiStream::ReadWindowed);
+        PeerRead read = Read(PeerFilesDir() + "/" + c.file, MidiStream::ReadWindowed);
         EXPECT_TRUE(read.ok);
         EXPECT_EQ(Count(read.log, c.callback), c.count);
     }

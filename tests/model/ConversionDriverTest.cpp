@@ -150,9 +150,10 @@ TEST_F(ConversionDriverTest, ConverterFailureRestoresTheSource)
         int actualFormat;
         int source;
         int target;
+        const char* refusal;  // the converter's own words
     } cases[] = {
-        {"chansplt.mid", kFormat1, kFormat0, kFormat1},
-        {"chained.mid", kFormat0, kFormat1, kFormat2},
+        {"chansplt.mid", kFormat1, kFormat0, kFormat1, "is already format 1"},
+        {"chained.mid", kFormat0, kFormat1, kFormat2, "is already format 0"},
     };
     Names expectedFiles;
     for (const auto& c : cases) {
@@ -162,8 +163,11 @@ TEST_F(ConversionDriverTest, ConverterFailureRestoresTheSource)
         SmfBuilder::WriteFileBytes(path, original);
         prompts.messages.clear();
 
-        driver.ConvertFile(path, c.source, c.target);
+        const ConversionOutcome outcome = driver.ConvertFile(path, c.source, c.target);
 
+        // The converter's own refusal is kept for the user, not printed on the terminal.
+        EXPECT_NE(outcome.converterOutput.find(c.refusal), std::string::npos)
+            << outcome.converterOutput;
         const std::string backup = StripExtension(path) + ".bak";
         EXPECT_EQ(SmfBuilder::ReadFileBytes(path), original);
         EXPECT_EQ(SmfBuilder::ReadFileBytes(backup), original);

@@ -1,8 +1,10 @@
 // The application: the profile across restarts, the check option, the recent file list, the
-// help documents, the About box, files from the command line and from a second start.
+// help documents (and the help window where no program opens them), the About box, files from
+// the command line and from a second start.
 #include "AboutDialog.h"
 #include "AppHarness.h"
 #include "DocumentTemplate.h"
+#include "HelpWindow.h"
 #include "MidiFiles.h"
 #include "QtTestRegistry.h"
 #include "SingleInstance.h"
@@ -12,11 +14,38 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
 #include <filesystem>
 #include <unistd.h>
+
+namespace {
+
+// A shell script that stands in for the desktop's opener.
+void WriteOpener(const std::string& path, const QString& body)
+{
+    QFile file(QPath(path));
+    file.open(QIODevice::WriteOnly);
+    file.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The texts a help document must hold, as its test lists them.
+QStringList Phrases(const QString& document)
+{
+    QFile file(QStringLiteral(CADENZOR_PHRASES_DIR "/%1_phrases.txt").arg(document));
+    file.open(QIODevice::ReadOnly);
+    QStringList phrases;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            phrases.append(line);
+    return phrases;
+}
+
+}  // namespace
 
 class tst_CCADENZORApp : public QObject {
     Q_OBJECT
@@ -134,13 +163,8 @@ private slots:
         std::string document = dir.File("cadenzor.doc");
         midi_files::WriteText(document);
         std::string script = dir.File("opener.sh");
-        if (!opener.isEmpty()) {
-            QFile file(QPath(script));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(("#!/bin/sh\n" + opener + "\n").toUtf8());
-            file.close();
-            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
+        if (!opener.isEmpty())
+            WriteOpener(script, opener);
         AppHarness harness(dir.Path(), {}, QPath(script));
         QStringList expected;
         if (!message.isEmpty())
@@ -149,6 +173,51 @@ private slots:
         if (expected.isEmpty())
             QTest::qWait(300);
         QTRY_COMPARE(harness.ui.messages, expected);
+    }
+
+    void helpWindowShowsBothDocumentsWhereNoProgramOpensThem_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("no handler") << "exit 3";
+        QTest::newRow("action failed") << "exit 4";
+        QTest::newRow("other failure") << "exit 1";
+        QTest::newRow("no opener at all") << QString();
+    }
+    void helpWindowShowsBothDocumentsWhereNoProgramOpensThem()
+    {
+        QFETCH(QString, opener);
+        TempDir dir;
+        for (const char* file : {"cadenzor.doc", "cadenzor.html", "format.doc", "format.html"})
+            std::filesystem::copy_file(std::string(CADENZOR_HELP_DIR) + "/" + file, dir.File(file));
+        std::string script = dir.File("opener.sh");
+        if (!opener.isEmpty())
+            WriteOpener(script, opener);
+        AppHarness harness(dir.Path(), {}, QPath(script));
+        harness.Trigger(kIdHelp);
+        harness.Trigger(kIdHelpFormats);
+        const struct {
+            const char* document;
+            const char* title;
+        } documents[] = {{"cadenzor", "CADENZOR User Guide"}, {"format", "MIDI File Formats 0, 1 and 2"}};
+        for (const auto& document : documents) {
+            QString name = QString::fromLatin1(document.document) + QStringLiteral(".doc");
+            QTRY_VERIFY(harness.App().HelpWindowOf(name) != nullptr);
+            HelpWindow* window = harness.App().HelpWindowOf(name);
+            QVERIFY(window->isVisible());
+            QVERIFY2(window->windowTitle().startsWith(QString::fromLatin1(document.title)), qPrintable(window->windowTitle()));
+            QString text = window->PlainText();
+            for (const QString& phrase : Phrases(QString::fromLatin1(document.document)))
+                QVERIFY2(text.contains(phrase), qPrintable(name + ": " + phrase));
+            // No RTF syntax shows through.
+            QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("\\\\[a-z]+"))), qPrintable(name));
+        }
+        QCOMPARE(harness.ui.messages, QStringList());
+        // A second Help shows the same window again.
+        HelpWindow* first = harness.App().HelpWindowOf(QStringLiteral("cadenzor.doc"));
+        first->close();
+        harness.Trigger(kIdHelp);
+        QTRY_VERIFY(first->isVisible());
+        QCOMPARE(harness.App().HelpWindowOf(QStringLiteral("cadenzor.doc")), first);
     }
 
     void aboutBoxShowsNameAndVersion()

@@ -34,7 +34,7 @@ private slots:
         QCOMPARE(frame.ShownMenu(), kIdrMainFrame);
         QCOMPARE(frame.windowTitle(), QStringLiteral("CADENZOR"));
         QCOMPARE(MenuLayout(frame.menuBar()),
-                 QStringList({"&File: &Open...\tCtrl+O | &Browse...\tCtrl+B | - | Recent File (grayed) | - | E&xit",
+                 QStringList({"&File: &Open...\tCtrl+O | &Browse...\tCtrl+B | - | Recent File (grayed) | - | E&xit\tCtrl+Q",
                               "F&ormat: check midi file format",
                               "&Help: &About CADENZOR... | - | &Help | Help about MIDI &formats"}));
         for (int id : {kIdConvertTo0, kIdConvertTo1, kIdConvertTo2})
@@ -53,7 +53,7 @@ private slots:
         // The one row is selected, so the commands to the other formats are enabled.
         QCOMPARE(MenuLayout(frame.menuBar()),
                  QStringList({"&File: &Open...\tCtrl+O | &Browse...\tCtrl+B | &Close | - | &1 " + QPath(song) +
-                                  " | - | E&xit",
+                                  " | - | E&xit\tCtrl+Q",
                               "F&ormat: convert to &0 (grayed) | convert to &1 | convert to &2 | - | check midi file format",
                               "&Window: &New Window | &Cascade | &Tile | &Arrange Icons | - | &1 song.mid",
                               "&Help: &About CADENZOR... | &Help | Help about MIDI &formats"}));
@@ -99,6 +99,7 @@ private slots:
         CMainFrame& frame = harness.Frame();
         QCOMPARE(frame.Action(kIdFileOpen)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         QCOMPARE(frame.Action(kIdBrowse)->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
+        QCOMPARE(frame.Action(kIdAppExit)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
         QCOMPARE(frame.Action(kIdHelp)->shortcut(), QKeySequence(Qt::Key_F1));
     }
 

@@ -1,0 +1,17 @@
+# Checks one manual page: groff renders it without a warning, and it has the sections a reader
+# looks for. Run as: cmake -DPAGE=<file.1> -P CheckManPage.cmake
+execute_process(COMMAND groff -z -man -ww -t "${PAGE}" RESULT_VARIABLE failed ERROR_VARIABLE warnings)
+set(problems "")
+if(failed OR NOT warnings STREQUAL "")
+  string(APPEND problems "  groff: ${failed} ${warnings}\n")
+endif()
+file(READ "${PAGE}" content)
+foreach(section NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES EXAMPLES "SEE ALSO")
+  string(FIND "${content}" "\n.SH ${section}\n" at)
+  if(at LESS 0)
+    string(APPEND problems "  no section ${section}\n")
+  endif()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "${PAGE}:\n${problems}")
+endif()
