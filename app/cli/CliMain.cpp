@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CliExit.h"
 #include "InfoCommand.h"
 
 namespace {
