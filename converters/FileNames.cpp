@@ -1,13 +1,19 @@
-// FileExists and MakeNewFileName: the existence test and the fresh names "new%05d<extension>".
+// FileExists and MakeNewFileName: the existence test and the claimed fresh names "new%05d<extension>".
 #include "FileNames.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
-// Process-wide and never reset, so one run of the program never hands out a name twice.
+// Process-wide and never reset, so one run of the program never tries a name twice.
 int nameCounter = 1;
+// Beyond "new99999" the names grow a digit; this many taken names in a row mean the folder is full.
+constexpr int kMaxTries = 100000;
+constexpr mode_t kNewFileMode = 0666;
 
 std::string WithSeparator(std::string directory)
 {
@@ -16,29 +22,32 @@ std::string WithSeparator(std::string directory)
     return directory;
 }
 
-// The first counter value from here whose name does not exist in directory.
-std::string NextFreeName(const std::string& directory, const std::string& extension)
+// Creates the first name from the counter on that no file has; empty when the directory takes no
+// new file.
+std::string ClaimName(const std::string& directory, const std::string& extension)
 {
-    std::string name;
-    do {
+    for (int tries = 0; tries < kMaxTries; ++tries) {
         char number[16];
         std::snprintf(number, sizeof number, "%05d", nameCounter++);
-        name = directory + "new" + number + extension;
-    } while (FileExists(name));
-    return name;
-}
-
-bool CanCreate(const std::string& path)
-{
-    FILE* probe = std::fopen(path.c_str(), "wb");
-    if (!probe)
-        return false;
-    std::fclose(probe);
-    std::remove(path.c_str());
-    return true;
+        std::string name = directory + "new" + number + extension;
+        if (ClaimFileName(name))
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
 }
 
 }  // namespace
+
+bool ClaimFileName(const std::string& path)
+{
+    const int claim = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    if (claim < 0)
+        return false;
+    close(claim);
+    return true;
+}
 
 bool FileExists(const std::string& path)
 {
@@ -56,9 +65,9 @@ std::string MakeNewFileName(const std::string& extension)
     std::string current = std::filesystem::current_path(unknown).string();
     // Without a current directory (it was removed) the temporary one is the only place.
     if (!current.empty()) {
-        std::string name = NextFreeName(WithSeparator(current), suffix);
-        if (CanCreate(name))
+        std::string name = ClaimName(WithSeparator(current), suffix);
+        if (!name.empty())
             return name;
     }
-    return NextFreeName(WithSeparator(std::filesystem::temp_directory_path(unknown).string()), suffix);
+    return ClaimName(WithSeparator(std::filesystem::temp_directory_path(unknown).string()), suffix);
 }

@@ -1,12 +1,12 @@
 // MidiStream: opening, the read and write windows, flushing and closing.
 #include "MidiStream.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <new>
 
 namespace {
-const char kWriteError[] = "write error (maybe disk full)";
 
 // Sizes beyond 2 GiB are outside the 32-bit design; clamp instead of overflowing.
 int MeasureFile(FILE* file)
@@ -79,10 +79,8 @@ void MidiStream::Close()
 {
     Flush();
     if (file && ownsFile) {
-        if (std::fclose(file) != 0 && writeMode) {
-            writeFailed = true;
-            Error(kWriteError);
-        }
+        if (std::fclose(file) != 0 && writeMode)
+            FailWrite(errno);
         file = nullptr;
     }
     if (ownsBuffer)
@@ -91,6 +89,15 @@ void MidiStream::Close()
     bufferSize = 0;
     windowLength = 0;
     windowOffset = 0;
+}
+
+// Once: after the first failure the file is lost anyway, and each later window would only repeat it.
+void MidiStream::FailWrite(int errorNumber)
+{
+    if (writeFailed)
+        return;
+    writeFailed = true;
+    Error(WriteErrorText(path, errorNumber).c_str());
 }
 
 void MidiStream::Error(const char* message)
@@ -185,15 +192,21 @@ void MidiStream::Flush()
 {
     if (!writeMode || windowLength == 0)
         return;
-    if (file) {
+    // After a failed write the window is dropped: the file is incomplete whatever follows.
+    if (file && !writeFailed) {
         // Appending where the handle stands needs no seek, and without one the standard library
         // gathers the windows into larger writes instead of writing out each 1024 bytes on its own.
         if ((!HandleAt(windowOffset) && std::fseek(file, windowOffset, SEEK_SET) != 0) ||
-            std::fwrite(buffer, 1, windowLength, file) != windowLength) {
-            writeFailed = true;
-            Error(kWriteError);
-            return;
-        }
+            std::fwrite(buffer, 1, windowLength, file) != windowLength)
+            FailWrite(errno);
     }
     windowLength = 0;
+}
+
+std::string WriteErrorText(const char* path, int errorNumber)
+{
+    // The writer goes back to patch lengths and counts, which a pipe or a terminal cannot take.
+    const char* reason = errorNumber == ESPIPE ? "not seekable (a pipe or a terminal cannot take a MIDI file)"
+                                               : std::strerror(errorNumber);
+    return std::string("write error on ") + (path ? path : "output") + ": " + reason;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class MidiStream {
 public:
@@ -44,7 +45,8 @@ public:
     int FileSize() const { return fileSize; }
     unsigned BufferSize() const { return bufferSize; }
     FILE* File() const { return file; }
-    // True once some written bytes did not reach the file (a failed flush or close).
+    // True once some written bytes did not reach the file (a failed flush or close). The first
+    // failure is reported through Error, with the system's reason; later windows are dropped unreported.
     bool WriteFailed() const { return writeFailed; }
 
 protected:
@@ -69,4 +71,8 @@ private:
     bool HandleAt(int64_t offset) const;
     unsigned char* WriteWindow(int offset, unsigned count);
     void UseBuffer(unsigned char* bytes, unsigned size, bool owned);
+    void FailWrite(int errorNumber);
 };
+
+// "write error on <path>: <the system's reason>"; a pipe or terminal is named as not seekable.
+std::string WriteErrorText(const char* path, int errorNumber);

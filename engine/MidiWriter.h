@@ -21,6 +21,8 @@ public:
     // given, the destructor sets *writeFailed to true (never to false) if the file could not be
     // created or some bytes did not reach it, the final flush and close included.
     explicit MidiWriter(const char* path, bool* writeFailed = nullptr);
+    // Writes into file, which stays open and the caller's; path names it in reports.
+    MidiWriter(const char* path, FILE* file, bool* writeFailed);
     // Finishes the file: patches the track count, ends an open track, closes the file.
     ~MidiWriter() override;
 

@@ -24,6 +24,12 @@ MidiWriter::MidiWriter(const char* path, bool* writeFailed)
     MidiWriter::Open(path, nullptr, ReadWindowed);
 }
 
+MidiWriter::MidiWriter(const char* path, FILE* file, bool* writeFailed)
+    : MidiStream(nullptr, nullptr, ReadWindowed), failureFlag(writeFailed)
+{
+    MidiWriter::Open(path, file, ReadWindowed);
+}
+
 MidiWriter::~MidiWriter()
 {
     bool created = File() != nullptr;

@@ -1,10 +1,13 @@
 // The conversion driver: route table, backups, restore on failure, the song route.
 #include "ConversionDriver.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "ConsoleCapture.h"
+#include "ConversionCheck.h"
 #include "ConverterCalls.h"
 #include "DriverFileNames.h"
 #include "DriverStrings.h"
@@ -15,12 +18,12 @@ namespace {
 
 struct Converter {
     const char* tool;  // null: no converter
-    ConverterEntry entry;
+    ConverterEntry DriverConverters::*entry;
 };
 
-constexpr Converter kChanSplit{"chansplt", chansplt_main};
-constexpr Converter kTrackMerge{"trakmerg", trakmerg_main};
-constexpr Converter kSongPack{"songpack", songpack_main};
+constexpr Converter kChanSplit{"chansplt", &DriverConverters::chansplt};
+constexpr Converter kTrackMerge{"trakmerg", &DriverConverters::trakmerg};
+constexpr Converter kSongPack{"songpack", &DriverConverters::songpack};
 
 // Conversions of a format 0 or 1 file: from its backup to its own path, through a temporary
 // format 0 file where no single converter does it.
@@ -38,33 +41,51 @@ constexpr InPlaceRoute kInPlaceRoutes[] = {
     {kFormat1, kFormat2, kTrackMerge, kSongPack},
 };
 
+// Fresh prefixes tried before the song route gives up on temporary names.
+constexpr int kMaxTemporaryPrefixes = 100;
+
 bool IsFormat(int code)
 {
     return code == kFormat0 || code == kFormat1 || code == kFormat2;
 }
 
 // One converter call; what it prints is added to console.
-bool Run(const Converter& converter, const std::string& input, const std::string& output, std::string& console)
+bool Run(const Converter& converter, const DriverConverters& entries, const std::string& input,
+         const std::string& output, std::string& console)
 {
     ConsoleCapture capture;
-    const bool ok = RunConverter(converter.tool, input, output, converter.entry);
+    const bool ok = RunConverter(converter.tool, input, output, entries.*converter.entry);
     console += capture.Finish();
     return ok;
 }
 
-bool SplitSongs(const std::string& prefix, const std::string& input, std::string& console)
+bool SplitSongs(const std::string& prefix, const std::string& input, ConverterEntry songsplt, std::string& console)
 {
     ConsoleCapture capture;
-    const bool ok = RunSongSplit(prefix, input);
+    const bool ok = RunSongSplit(prefix, input, songsplt);
     console += capture.Finish();
     return ok;
 }
 
-bool AnySongFileExists(const std::string& prefix, int songCount)
+// A temporary prefix whose own name "newNNNNN.mid" stays claimed, so that no other process builds
+// song names on it, and its songCount song names, each claimed empty for songsplt to replace. claimed
+// gets every name the caller must remove; false when no such set could be claimed.
+bool ClaimTemporarySongs(int songCount, std::vector<std::string>& claimed)
 {
-    for (int number = 1; number <= songCount; ++number)
-        if (FileExists(SongFileName(prefix, number)))
+    for (int attempt = 0; attempt < kMaxTemporaryPrefixes; ++attempt) {
+        claimed.assign(1, MakeNewFileName(".mid"));
+        if (claimed.front().empty())
+            break;
+        const std::string prefix = StripExtension(claimed.front());
+        for (int number = 1; number <= songCount && ClaimFileName(SongFileName(prefix, number)); ++number)
+            claimed.push_back(SongFileName(prefix, number));
+        if (claimed.size() == static_cast<size_t>(songCount) + 1)
             return true;
+        // A song name belongs to some other file: another prefix.
+        for (const std::string& name : claimed)
+            std::remove(name.c_str());
+    }
+    claimed.clear();
     return false;
 }
 
@@ -119,7 +140,7 @@ void ConversionDriver::ConvertInPlace(const std::string& path, int source, int t
 {
     const std::string backup = MakeBackupName(path);
     if (!m_files.CopyWithoutOverwrite(path, backup)) {
-        Fail(outcome, kBackupFailedString, path, backup);
+        Fail(outcome, kBackupFailedString, path, backup, m_files.LastError());
         return;
     }
     if (!m_files.IsWritable(path)) {
@@ -129,13 +150,23 @@ void ConversionDriver::ConvertInPlace(const std::string& path, int source, int t
     }
     // The backup stays either way: it is the user's copy of the unconverted file.
     outcome.backup = backup;
-    if (RunInPlaceRoute(backup, path, source, target)) {
-        outcome.result = ConversionResult::Converted;
-        outcome.outputs.push_back(path);
+    // A converter replaces the path only with a complete output, so a failed one left it as it was.
+    if (!RunInPlaceRoute(backup, path, source, target)) {
+        Fail(outcome, kConversionFailedString, path);
         return;
     }
-    m_files.CopyReplacing(backup, path);
-    Fail(outcome, kConversionFailedString, path);
+    if (m_verify) {
+        const ConversionCheck check = ConversionCheck::InPlace(backup, source, path, target);
+        if (!check.Matches()) {
+            std::string reason = check.Difference();
+            if (!m_files.CopyReplacing(backup, path))
+                reason += "\nthe original is kept in " + backup + " (" + m_files.LastError() + ")";
+            Fail(outcome, kConversionFailedString, path, "", reason);
+            return;
+        }
+    }
+    outcome.result = ConversionResult::Converted;
+    outcome.outputs.push_back(path);
 }
 
 bool ConversionDriver::RunInPlaceRoute(const std::string& input, const std::string& output, int source,
@@ -145,10 +176,13 @@ bool ConversionDriver::RunInPlaceRoute(const std::string& input, const std::stri
         if (route.source != source || route.target != target)
             continue;
         if (!route.second.tool)
-            return Run(route.first, input, output, m_console);
+            return Run(route.first, m_converters, input, output, m_console);
+        // Claimed by its creation: the name is this conversion's until it is removed.
         const std::string temporary = MakeNewFileName(".mid");
-        const bool ok =
-            Run(route.first, input, temporary, m_console) && Run(route.second, temporary, output, m_console);
+        if (temporary.empty())
+            return false;
+        const bool ok = Run(route.first, m_converters, input, temporary, m_console) &&
+                        Run(route.second, m_converters, temporary, output, m_console);
         m_files.Remove(temporary);
         return ok;
     }
@@ -167,15 +201,40 @@ void ConversionDriver::ConvertSongs(const std::string& path, int target, Convers
     if (!MayWriteSongFiles(path, prefix, songCount, outcome))
         return;
 
-    const bool ok = target == kFormat0 ? SplitSongs(prefix, path, m_console) : SplitIntoFormat1(path, prefix, songCount);
-    for (int number = 1; FileExists(SongFileName(prefix, number)); ++number) {
-        m_list.AddPath(SongFileName(prefix, number));
-        outcome.outputs.push_back(SongFileName(prefix, number));
+    bool ok = target == kFormat0 ? SplitSongs(prefix, path, m_converters.songsplt, m_console)
+                                 : SplitIntoFormat1(path, prefix, songCount);
+    const std::string mismatch = ok && m_verify ? VerifySongs(path, prefix, songCount, target) : "";
+    // Exactly the songs of this source: a file numbered past them is someone else's.
+    for (int number = 1; number <= songCount; ++number) {
+        const std::string song = SongFileName(prefix, number);
+        if (!FileExists(song))
+            continue;
+        m_list.AddPath(song);
+        outcome.outputs.push_back(song);
     }
-    if (ok)
+    if (ok && mismatch.empty())
         outcome.result = ConversionResult::Converted;
     else
-        Fail(outcome, kConversionFailedString, path);
+        Fail(outcome, kConversionFailedString, path, "", mismatch);
+}
+
+std::string ConversionDriver::VerifySongs(const std::string& path, const std::string& prefix, int songCount,
+                                          int target)
+{
+    std::vector<std::string> songs;
+    for (int number = 1; number <= songCount; ++number)
+        songs.push_back(SongFileName(prefix, number));
+    const std::vector<ConversionCheck> checks = ConversionCheck::Songs(path, songs, target);
+    std::string first;
+    for (size_t song = 0; song < songs.size(); ++song) {
+        if (checks[song].Matches())
+            continue;
+        // Written by this conversion and wrong: no file of it stays under a song's name.
+        m_files.Remove(songs[song]);
+        if (first.empty())
+            first = songs[song] + ": " + checks[song].Difference();
+    }
+    return first;
 }
 
 bool ConversionDriver::MayWriteSongFiles(const std::string& path, const std::string& prefix, int songCount,
@@ -201,29 +260,28 @@ bool ConversionDriver::MayWriteSongFiles(const std::string& path, const std::str
 
 bool ConversionDriver::SplitIntoFormat1(const std::string& path, const std::string& prefix, int songCount)
 {
-    // Temporary song names that clash with no file, since each is deleted after its conversion.
-    std::string temporaryPrefix;
-    do
-        temporaryPrefix = StripExtension(MakeNewFileName(".mid"));
-    while (AnySongFileExists(temporaryPrefix, songCount));
-
-    bool ok = SplitSongs(temporaryPrefix, path, m_console);
-    for (int number = 1;; ++number) {
-        const std::string song = SongFileName(temporaryPrefix, number);
-        if (!FileExists(song))
-            break;
-        // Every song must convert for the whole to count as done.
-        ok = Run(kChanSplit, song, SongFileName(prefix, number), m_console) && ok;
-        m_files.Remove(song);
-    }
+    std::vector<std::string> claimed;
+    if (!ClaimTemporarySongs(songCount, claimed))
+        return false;
+    const std::string temporaryPrefix = StripExtension(claimed.front());
+    bool ok = SplitSongs(temporaryPrefix, path, m_converters.songsplt, m_console);
+    // Every song must convert for the whole to count as done; after a failed split the claimed
+    // names are still empty.
+    for (int number = 1; ok && number <= songCount; ++number)
+        ok = Run(kChanSplit, m_converters, SongFileName(temporaryPrefix, number), SongFileName(prefix, number),
+                 m_console);
+    for (const std::string& name : claimed)
+        m_files.Remove(name);
     return ok;
 }
 
 void ConversionDriver::Fail(ConversionOutcome& outcome, int stringId, const std::string& first,
-                            const std::string& second)
+                            const std::string& second, const std::string& reason)
 {
     outcome.result = ConversionResult::Failed;
     outcome.messageId = stringId;
     outcome.message = FormatDriverString(stringId, first, second);
+    if (!reason.empty())
+        outcome.message += "\n" + reason;
     m_prompts.ShowMessage(stringId, outcome.message);
 }

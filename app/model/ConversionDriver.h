@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ConversionOutcome.h"
+#include "ConverterCalls.h"
 #include "FileSystem.h"
 #include "MidiFileList.h"
 #include "UserPrompts.h"
@@ -23,19 +24,31 @@ public:
     // Does nothing (Skipped) unless source and target differ and both are 0, 1 or 2.
     ConversionOutcome ConvertFile(std::string path, int source, int target);
 
+    // On by default: every converted file is read back and compared with its source before it is
+    // kept; a mismatch restores the backup (or removes the song file) and fails the conversion.
+    void SetVerification(bool on) { m_verify = on; }
+    // The converter entries to call; the compiled-in ones by default.
+    void UseConverters(const DriverConverters& converters) { m_converters = converters; }
+
 private:
     void ConvertInPlace(const std::string& path, int source, int target, ConversionOutcome& outcome);
     void ConvertSongs(const std::string& path, int target, ConversionOutcome& outcome);
     bool RunInPlaceRoute(const std::string& input, const std::string& output, int source, int target);
     bool SplitIntoFormat1(const std::string& path, const std::string& prefix, int songCount);
+    // The first song file that does not match its song, each such file removed; empty when all match.
+    std::string VerifySongs(const std::string& path, const std::string& prefix, int songCount, int target);
     bool MayWriteSongFiles(const std::string& path, const std::string& prefix, int songCount,
                            ConversionOutcome& outcome);
-    // Shows the message and records it as the reason the outcome failed.
-    void Fail(ConversionOutcome& outcome, int stringId, const std::string& first, const std::string& second = "");
+    // Shows the message, with the reason on a line of its own when one is known, and records it as
+    // the reason the outcome failed.
+    void Fail(ConversionOutcome& outcome, int stringId, const std::string& first, const std::string& second = "",
+              const std::string& reason = "");
 
     MidiFileList& m_list;
     UserPrompts& m_prompts;
     DiskFileSystem m_disk;
     FileSystem& m_files;
+    DriverConverters m_converters;
+    bool m_verify = true;
     std::string m_console;  // what the converters of the conversion under way have printed
 };

@@ -7,6 +7,14 @@
 
 using ConverterEntry = int (*)(int argc, const char* const* argv);
 
+// The entries the conversion driver calls; tests put doubles in their place.
+struct DriverConverters {
+    ConverterEntry chansplt = chansplt_main;
+    ConverterEntry trakmerg = trakmerg_main;
+    ConverterEntry songsplt = songsplt_main;
+    ConverterEntry songpack = songpack_main;
+};
+
 // A path a converter cannot take for an option: one that begins with '-' gets "./" in front.
 std::string PathArgument(const std::string& path);
 

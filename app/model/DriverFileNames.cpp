@@ -1,6 +1,8 @@
 // Backup and song file names.
 #include "DriverFileNames.h"
 
+#include <cstdio>
+
 #include "FileNames.h"
 
 namespace {
@@ -26,7 +28,12 @@ std::string MakeBackupName(const std::string& path)
         if (!FileExists(name))
             return name;
     }
-    return MakeNewFileName(".bak");
+    // The claim on the fresh name is given up: the backup copy needs the name free, and it never
+    // replaces a file that someone else puts there meanwhile.
+    const std::string fresh = MakeNewFileName(".bak");
+    if (!fresh.empty())
+        std::remove(fresh.c_str());
+    return fresh;
 }
 
 std::string SongFileName(const std::string& prefix, int number)

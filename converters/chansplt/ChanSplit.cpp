@@ -6,6 +6,7 @@
 #include "ConverterEntries.h"
 #include "MidiReader.h"
 #include "MidiWriter.h"
+#include "common/AtomicOutput.h"
 #include "common/ConverterOptions.h"
 #include "common/ConverterReports.h"
 
@@ -65,14 +66,15 @@ int Split(const char* source, const char* destination)
     if (!AcceptsSource(source))
         return 1;
 
+    AtomicOutput output(destination);
+    if (!output.File()) {
+        ReportCannotCreate(destination);
+        return 1;
+    }
     bool writeFailed = false;
     bool complete = true;
     {
-        MidiWriter writer(destination, &writeFailed);
-        if (!writer.File()) {
-            ReportCannotCreate(destination);
-            return 1;
-        }
+        MidiWriter writer(destination, output.File(), &writeFailed);
         std::fputs("write tempo track\n", stderr);
         ChanSplitReader tempoPass(source, ChanSplitReader::kTempoPass);
         complete = RunPass(tempoPass, writer, source);
@@ -83,8 +85,8 @@ int Split(const char* source, const char* destination)
             ChanSplitReader channelPass(source, channel);
             complete = RunPass(channelPass, writer, source);
         }
-    }  // the writer patches the track count and closes the file
-    if (!complete || writeFailed)
+    }  // the writer patches the track count
+    if (!complete || writeFailed || !CommitOutput(output))
         return 1;
     std::fprintf(stderr, "output written to %s\n", destination);
     return 0;

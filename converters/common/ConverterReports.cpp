@@ -3,6 +3,9 @@
 
 #include <cstdio>
 
+#include "AtomicOutput.h"
+#include "MidiStream.h"
+
 void ReportOpenFailure(const char* path)
 {
     std::perror(path);
@@ -26,4 +29,17 @@ void ReportSameFile()
 void ReportOutOfMemory()
 {
     std::fputs("out of memory\n", stderr);
+}
+
+void ReportWriteError(const char* path, int errorNumber)
+{
+    std::fprintf(stderr, "error: %s\n", WriteErrorText(path, errorNumber).c_str());
+}
+
+bool CommitOutput(AtomicOutput& output)
+{
+    if (output.Commit())
+        return true;
+    ReportWriteError(output.FinalPath().c_str(), output.ErrorNumber());
+    return false;
 }

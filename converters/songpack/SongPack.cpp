@@ -2,6 +2,7 @@
 #include "ConverterEntries.h"
 #include "MidiWriter.h"
 #include "SongPackCopier.h"
+#include "common/AtomicOutput.h"
 #include "common/ConverterOptions.h"
 #include "common/ConverterReports.h"
 
@@ -39,21 +40,22 @@ int Pack(const char* source, const char* destination)
         return 1;
     }
 
+    AtomicOutput output(destination);
+    if (!output.File()) {
+        ReportCannotCreate(destination);
+        return 1;
+    }
     bool writeFailed = false;
     bool copied = false;
     {
-        MidiWriter writer(destination, &writeFailed);
-        if (!writer.File()) {
-            ReportCannotCreate(destination);
-            return 1;
-        }
+        MidiWriter writer(destination, output.File(), &writeFailed);
         copier.SetWriter(&writer);
         copied = copier.ReadFile();
         if (!copied)
             ReportFailedRead(copier, source);
         copier.SetWriter(nullptr);
-    }  // the writer patches the track count, ends an open track and closes the file
-    return copied && !writeFailed ? 0 : 1;
+    }  // the writer patches the track count and ends an open track
+    return copied && !writeFailed && CommitOutput(output) ? 0 : 1;
 }
 
 }  // namespace

@@ -30,10 +30,13 @@ int Split(const char* source)
         return 1;
     }
     bool read = reader.ReadFile();
-    if (!read)
+    if (!read && !songSplitRun.outputFailed)
         ReportReadError(source, reader.eventStart);
     reader.CloseOutput();
-    return read && !songSplitRun.outputFailed ? 0 : 1;
+    const bool written = read && !songSplitRun.outputFailed && SongSplitReader::CommitOutputs();
+    // Uncommitted outputs are removed here, before the entry returns.
+    songSplitRun.outputs.clear();
+    return written ? 0 : 1;
 }
 
 }  // namespace

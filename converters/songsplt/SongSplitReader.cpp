@@ -1,6 +1,7 @@
 // SongSplitReader: one output file per track of a format 2 source.
 #include "SongSplitReader.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "common/ConverterOptions.h"
@@ -19,7 +20,30 @@ SongSplitReader::SongSplitReader(const char* path) : MidiCopier(path, nullptr) {
 void SongSplitReader::CloseOutput()
 {
     SetWriter(nullptr);
+    if (!songSplitRun.outputWriter)
+        return;
     songSplitRun.outputWriter.reset();
+    // Closed now, so that a source of many songs holds one open output at a time.
+    AtomicOutput& output = *songSplitRun.outputs.back();
+    if (!songSplitRun.outputFailed && !output.Close()) {
+        ReportWriteError(output.FinalPath().c_str(), output.ErrorNumber());
+        songSplitRun.outputFailed = true;
+    }
+    // The songs after a lost one are not written: no output of the run is kept, and a full disk
+    // would only report each of them again.
+    if (songSplitRun.outputFailed)
+        abort = true;
+}
+
+bool SongSplitReader::CommitOutputs()
+{
+    std::vector<AtomicOutput*> outputs;
+    for (const std::unique_ptr<AtomicOutput>& output : songSplitRun.outputs)
+        outputs.push_back(output.get());
+    AtomicOutput* failed = AtomicOutput::CommitAll(outputs);
+    if (failed)
+        ReportWriteError(failed->FinalPath().c_str(), failed->ErrorNumber());
+    return !failed;
 }
 
 void SongSplitReader::Error(const char* message)
@@ -47,21 +71,26 @@ void SongSplitReader::OnHeader(int format, int trackCount, int)
 void SongSplitReader::OnTrackStart(int number, uint32_t, int)
 {
     CloseOutput();
+    if (abort)
+        return;
     songSplitRun.outputName = SongOutputName(number);
     const char* name = songSplitRun.outputName.c_str();
-    songSplitRun.outputWriter = NewOwned<MidiWriter>(name, &songSplitRun.outputFailed);
+    std::unique_ptr<AtomicOutput> file = NewOwned<AtomicOutput>(songSplitRun.outputName);
+    if (file && !file->File()) {
+        errno = file->ErrorNumber();
+        ReportOpenFailure(name);
+        abort = true;
+        return;
+    }
+    if (file)
+        songSplitRun.outputWriter = NewOwned<MidiWriter>(name, file->File(), &songSplitRun.outputFailed);
     MidiWriter* output = songSplitRun.outputWriter.get();
     if (!output) {
         ReportOutOfMemory();
         abort = true;
         return;
     }
-    if (!output->File()) {
-        ReportOpenFailure(name);
-        songSplitRun.outputWriter.reset();
-        abort = true;
-        return;
-    }
+    songSplitRun.outputs.push_back(std::move(file));
     std::fprintf(stderr, "writing %s\n", name);
     output->WriteHeader(0, 1, division);
     output->BeginTrack();

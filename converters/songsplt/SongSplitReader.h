@@ -4,9 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MidiCopier.h"
 #include "MidiWriter.h"
+#include "common/AtomicOutput.h"
 
 // songsplt's run state, process-wide and set up again by every call of the entry.
 struct SongSplitRun {
@@ -14,7 +16,9 @@ struct SongSplitRun {
     const char* outputPrefix = "out";
     std::string outputName;                    // the output being written
     std::unique_ptr<MidiWriter> outputWriter;  // none between tracks
-    bool outputFailed = false;                 // an output could not be created or lost bytes
+    bool outputFailed = false;                 // an output lost bytes (reported); the read stops
+    // Every output of the run, complete on disk under a temporary name until all are committed.
+    std::vector<std::unique_ptr<AtomicOutput>> outputs;
 };
 extern SongSplitRun songSplitRun;
 
@@ -29,6 +33,8 @@ public:
 
     // Ends the open output, if any: a read that stopped inside a track leaves one.
     void CloseOutput();
+    // Puts every output under its name; false (reported) when one could not be.
+    static bool CommitOutputs();
 
     void Error(const char* message) override;
     void OnHeader(int format, int trackCount, int division) override;

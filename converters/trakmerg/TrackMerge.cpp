@@ -11,6 +11,7 @@
 #include "TrackMergeReader.h"
 #include "TrackMergeScanner.h"
 #include "TrackMergeState.h"
+#include "common/AtomicOutput.h"
 #include "common/ConverterReports.h"
 #include "common/NewOwned.h"
 
@@ -171,15 +172,16 @@ int MergeTracks(const char* sourcePath, const char* destinationPath)
         m.Release();
         return 1;
     }
-    m.writer = NewOwned<MidiWriter>(destinationPath, &m.writeFailed);
+    AtomicOutput output(destinationPath);
+    if (!output.File()) {
+        m.Release();
+        ReportCannotCreate(destinationPath);
+        return 1;
+    }
+    m.writer = NewOwned<MidiWriter>(destinationPath, output.File(), &m.writeFailed);
     if (!m.writer) {
         m.Release();
         ReportOutOfMemory();
-        return 1;
-    }
-    if (!m.writer->File()) {
-        m.Release();
-        ReportCannotCreate(destinationPath);
         return 1;
     }
 
@@ -189,12 +191,12 @@ int MergeTracks(const char* sourcePath, const char* destinationPath)
         return 1;
     }
     m.writer->EndTrack();
-    // Deleting the writer patches the track count and closes the file; only then is it known
-    // whether every byte reached the disk.
+    // Deleting the writer patches the track count; only once the output is committed is it known
+    // whether every byte reached the disk. A damaged event leaves no output.
     m.writer.reset();
-    bool written = !m.writeFailed;
+    bool written = !m.writeFailed && outcome == Step::Merged && CommitOutput(output);
     if (written && !m.quiet)
         std::fprintf(stderr, "output written to %s\n", destinationPath);
     m.Release();
-    return written && outcome == Step::Merged ? 0 : 1;
+    return written ? 0 : 1;
 }

@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "%s: cannot convert midi format 2 to format 1\n"}),
     [](const testing::TestParamInfo<RefusedSource>& info) { return std::string(info.param.label); });
 
-TEST(ChansplitTest, AReadErrorStopsTheConversionWithAWellFormedPartialOutput)
+TEST(ChansplitTest, AReadErrorStopsTheConversionWithNoOutput)
 {
     TempDir dir;
     // The second event is a data byte without a status.
@@ -165,10 +165,7 @@ TEST(ChansplitTest, AReadErrorStopsTheConversionWithAWellFormedPartialOutput)
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.out, "// error: illegal midi command 3C\n");
     EXPECT_EQ(run.err, "write tempo track\n");
-    SmfChunks out = ReadChunks(dir.File("out.mid"));
-    EXPECT_TRUE(out.wellFormed);
-    ASSERT_EQ(out.tracks.size(), 1u);
-    EXPECT_EQ(out.tracks[0], Concat({Event(0, kTempoEvent), EndOfTrack()}));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.mid"});
 }
 
 TEST(ChansplitTest, ADestinationThatCannotBeWrittenGivesOne)
@@ -183,6 +180,6 @@ TEST(ChansplitTest, ADestinationThatCannotBeWrittenGivesOne)
 
     ToolRun full = Chansplit(dir.File("in.mid"), "/dev/full");
     EXPECT_EQ(full.result, 1);
-    EXPECT_NE(full.err.find("error: write error (maybe disk full)\n"), std::string::npos) << full.err;
-    EXPECT_EQ(full.err.find("output written to"), std::string::npos) << full.err;
+    EXPECT_EQ(full.err, "write tempo track\nwrite track (channel 1)\n"
+                        "error: write error on /dev/full: No space left on device\n");
 }

@@ -43,7 +43,8 @@ TEST(MakeNewFileNameTest, SkipsExistingNamesInTheCurrentDirectoryAndNeverRepeats
     std::string first = MakeNewFileName();
     int counter = CounterOf(first);
     EXPECT_EQ(first, NameIn(dir.Path(), counter, ".mid"));
-    EXPECT_FALSE(FileExists(first)) << "the probe file is removed again";
+    // Claimed: the name stays taken, as an empty file, until its user removes it.
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(first), Bytes{});
 
     // The next two names are taken: the one after them comes, and the counter moves past it.
     SmfBuilder::WriteFileBytes(NameIn(dir.Path(), counter + 1, ".mid"), {0});

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "This file is not midi format 0. Its format 2.\n"}),
     [](const testing::TestParamInfo<RefusedSource>& info) { return std::string(info.param.label); });
 
-TEST(SongpackTest, AReadErrorKeepsTheEventsBeforeItWellFormedAndGivesOne)
+TEST(SongpackTest, AReadErrorLeavesNoOutputAndGivesOne)
 {
     TempDir dir;
     // The data byte 3C without a status stands at offset 0x1E.
@@ -129,11 +129,7 @@ TEST(SongpackTest, AReadErrorKeepsTheEventsBeforeItWellFormedAndGivesOne)
     ToolRun run = Songpack(dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.err, "error: illegal midi command 3C\n" + dir.File("in.mid") + ": midi read error at 001E\n");
-    SmfChunks out = ReadChunks(dir.File("out.mid"));
-    EXPECT_TRUE(out.wellFormed);
-    EXPECT_EQ(out.format, 2);
-    ASSERT_EQ(out.tracks.size(), 1u);
-    EXPECT_EQ(out.tracks[0], Concat({Event(0, kTempoEvent), EndOfTrack()}));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.mid"});
 }
 
 TEST(SongpackTest, ADestinationThatCannotBeWrittenGivesOne)
@@ -148,5 +144,5 @@ TEST(SongpackTest, ADestinationThatCannotBeWrittenGivesOne)
 
     ToolRun full = Songpack(dir.File("in.mid"), "/dev/full");
     EXPECT_EQ(full.result, 1);
-    EXPECT_NE(full.err.find("error: write error (maybe disk full)\n"), std::string::npos) << full.err;
+    EXPECT_EQ(full.err, "error: write error on /dev/full: No space left on device\n");
 }

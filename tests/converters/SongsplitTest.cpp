@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "This file is not midi format 2. Its format 1.\n%s: midi read error at 0000\n"}),
     [](const testing::TestParamInfo<RefusedSource>& info) { return std::string(info.param.label); });
 
-TEST(SongsplitTest, ADamagedEventKeepsTheEarlierSongsAndAWellFormedPartOfItsOwn)
+TEST(SongsplitTest, ADamagedEventLeavesNoSongFile)
 {
     TempDir dir;
     dir.Enter();
@@ -154,10 +154,8 @@ TEST(SongsplitTest, ADamagedEventKeepsTheEarlierSongsAndAWellFormedPartOfItsOwn)
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.out, "error: illegal midi command 3C\n");
     EXPECT_EQ(run.err, "writing out1.mid\nwriting out2.mid\nin.mid: midi read error at 0030\n");
-    EXPECT_EQ(SmfBuilder::ReadFileBytes("out1.mid"), SongFile(kSongs[0]));
-    SmfChunks partial = ReadChunks("out2.mid");
-    ASSERT_TRUE(partial.wellFormed);
-    EXPECT_EQ(partial.tracks[0], Concat({Event(0, kTempoEvent), Event(5, {0xF8}), EndOfTrack()}));
+    // The songs are put under their names together, once all are complete.
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.mid"});
 }
 
 TEST(SongsplitTest, AnOutputThatCannotBeCreatedStopsTheRunWithOne)
@@ -171,8 +169,7 @@ TEST(SongsplitTest, AnOutputThatCannotBeCreatedStopsTheRunWithOne)
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.err.rfind("writing out1.mid\nout2.mid: Is a directory\nin.mid: midi read error at ", 0), 0u)
         << run.err;
-    EXPECT_EQ(SmfBuilder::ReadFileBytes("out1.mid"), SongFile(kSongs[0]));
-    EXPECT_FALSE(std::filesystem::exists("out3.mid"));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.mid", "out2.mid"}));
 }
 
 TEST(SongsplitTest, AnOutputThatLosesBytesGivesOne)
@@ -183,7 +180,7 @@ TEST(SongsplitTest, AnOutputThatLosesBytesGivesOne)
     std::filesystem::create_symlink("/dev/full", "out1.mid");
     ToolRun run = RunTool(songsplt_main, {"songsplt", "-q", "in.mid"});
     EXPECT_EQ(run.result, 1);
-    EXPECT_NE(run.err.find("error: write error (maybe disk full)\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "writing out1.mid\nerror: write error on out1.mid: No space left on device\n");
 }
 
 // The source is named like its second output, through another path: refused before any output.

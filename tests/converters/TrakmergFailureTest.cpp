@@ -93,15 +93,13 @@ TEST(TrakmergFailureTest, ADamagedEventEndsTheMergeWithResultOne)
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.out, "error: unexpected command byte F1\n");
     EXPECT_EQ(run.err, "");
-    SmfChunks out = ReadChunks(dir.File("out.mid"));
-    EXPECT_TRUE(out.wellFormed);
-    EXPECT_EQ(out.format, 0);
-    ASSERT_EQ(out.tracks.size(), 1u);
-    EXPECT_EQ(out.tracks[0], Concat({Event(0, kTempoEvent), Event(50, {0x90, 0x3C, 0x40}), EndOfTrack(50)}));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.mid"});
 
+    // What was merged before the damage is no output: nothing is said to be written.
     ToolRun loud = Trakmerg({}, dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(loud.result, 1);
-    EXPECT_NE(loud.err.find("output written to " + dir.File("out.mid") + "\n"), std::string::npos) << loud.err;
+    EXPECT_EQ(loud.err.find("output written to"), std::string::npos) << loud.err;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.mid"});
 }
 
 // A track declared longer than the file: after its last whole event the look-ahead runs out of bytes.
@@ -115,10 +113,7 @@ TEST(TrakmergFailureTest, ALookAheadPastTheEndOfTheFileGivesOne)
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.out, "error: unexpected end of file\n");
     EXPECT_EQ(run.err.find("output written to"), std::string::npos) << run.err;
-    SmfChunks out = ReadChunks(dir.File("out.mid"));
-    EXPECT_TRUE(out.wellFormed);
-    ASSERT_EQ(out.tracks.size(), 1u);
-    EXPECT_EQ(out.tracks[0], Concat({Event(0, {0x90, 0x3C, 0x40}), EndOfTrack()}));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.mid"});
 }
 
 TEST(TrakmergFailureTest, ADestinationThatCannotBeWrittenGivesOne)
@@ -133,6 +128,8 @@ TEST(TrakmergFailureTest, ADestinationThatCannotBeWrittenGivesOne)
 
     ToolRun full = Trakmerg({}, dir.File("in.mid"), "/dev/full");
     EXPECT_EQ(full.result, 1);
-    EXPECT_NE(full.err.find("error: write error (maybe disk full)\n"), std::string::npos) << full.err;
+    const std::string report = "error: write error on /dev/full: No space left on device\n";
+    EXPECT_NE(full.err.find(report), std::string::npos) << full.err;
+    EXPECT_EQ(full.err.find(report), full.err.rfind("error:")) << "reported once: " << full.err;
     EXPECT_EQ(full.err.find("output written to"), std::string::npos) << full.err;
 }

@@ -34,8 +34,6 @@ def convert_songsplt(checker, work, source_path, source, partial, prefix='song')
     songs = copied_tracks(source)
     for number, song in enumerate(songs, start=1):
         output = os.path.join(work, f'{prefix}{number}.mid')
-        if partial and not os.path.exists(output):
-            break
         expect_output(output, (0, division), song_file_tracks(song), f'songsplt song {number}', partial)
     expect(not os.path.exists(os.path.join(work, f'{prefix}{len(songs) + 1}.mid')), 'songsplt: one file too many')
 

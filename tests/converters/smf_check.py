@@ -104,14 +104,10 @@ def expect(condition, message):
         raise Failure(message)
 
 
-def expect_track(actual, expected, what, prefix_only=False):
-    """actual and expected are (events, end) pairs; with prefix_only the actual events need only be
-    the first ones of the expected (a conversion that stopped at damage)."""
+def expect_track(actual, expected, what):
+    """actual and expected are (events, end) pairs."""
     events, end = actual
     want_events, want_end = expected
-    if prefix_only:
-        expect(events == want_events[:len(events)], f'{what}: events are not the start of the source\'s')
-        return
     if events != want_events:
         for i, (got, want) in enumerate(zip(events, want_events)):
             if got != want:
@@ -155,18 +151,23 @@ def merged_tracks(tracks):
 
 
 def expect_output(path, fields, tracks, what, partial=False):
-    """The file at path has the header fields and the tracks; partial: it may end early."""
+    """The file at path has the header fields and the tracks; partial: the run failed midway, which
+    leaves no output under the final name and no temporary beside it."""
+    if partial:
+        folder = os.path.dirname(path) or '.'
+        expect(not os.path.exists(path), f'{what}: a failed run left an output')
+        expect(not any(name.endswith('.tmp') for name in os.listdir(folder)), f'{what}: a temporary is left')
+        return
     expect(os.path.exists(path), f'{what}: no output')
     expect(chunks_well_formed(path), f'{what}: not well formed')
     format_, count, division = header_fields(path)
     expect((format_, division) == fields, f'{what}: format and division {(format_, division)}, expected {fields}')
     output = read_midi(path)
     expect(output is not None, f'{what}: mido cannot read it')
-    if not partial:
-        expect(count == len(tracks), f'{what}: {count} tracks, expected {len(tracks)}')
+    expect(count == len(tracks), f'{what}: {count} tracks, expected {len(tracks)}')
     expect(len(output.tracks) <= len(tracks), f'{what}: {len(output.tracks)} tracks, expected {len(tracks)}')
     for number, (actual, expected) in enumerate(zip(output.tracks, tracks), start=1):
-        expect_track(timeline(actual), expected, f'{what} track {number}', prefix_only=partial)
+        expect_track(timeline(actual), expected, f'{what} track {number}')
 
 
 def expect_refused(checker, work, tool, source_path):

@@ -172,14 +172,13 @@ TEST_F(StreamTest, WriteFailures)
     nowhere.Close();
     EXPECT_TRUE(nowhere.errors.empty());
 
-    // A device that takes no bytes: the failed write is reported.
+    // A device that takes no bytes: the failed write is reported once, with the system's reason.
     RecordingStream full("/dev/full", nullptr, MidiStream::WriteFile);
     ASSERT_NE(full.File(), nullptr);
     for (int offset = 0; offset < 8192; offset += 1024)
         ASSERT_NE(full.Window(offset, 1024), nullptr);
     full.Close();
-    ASSERT_FALSE(full.errors.empty());
-    EXPECT_EQ(full.errors.front(), "write error (maybe disk full)");
+    EXPECT_EQ(full.errors, std::vector<std::string>{"write error on /dev/full: No space left on device"});
     EXPECT_TRUE(full.WriteFailed());
 }
 

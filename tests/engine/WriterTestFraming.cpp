@@ -276,7 +276,7 @@ TEST(WriterFraming, FullDiskIsReportedAfterDestruction)
         }
         std::string reports = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(failed) << events;
-        EXPECT_NE(reports.find("error: write error (maybe disk full)\n"), std::string::npos) << events;
+        EXPECT_EQ(reports, "error: write error on /dev/full: No space left on device\n") << events;
     }
 }
 

@@ -317,6 +317,7 @@ TEST_F(ConversionDriverTest, TemporarySongsNeverReplaceTheUsersFiles)
     // The driver's next temporary name follows this one; a user's file sits where its first
     // temporary song would go.
     const std::string probe = MakeNewFileName(".mid");
+    std::filesystem::remove(probe);
     const int counter = std::stoi(std::filesystem::path(probe).stem().string().substr(3));
     char next[32];
     std::snprintf(next, sizeof next, "new%05d1.mid", counter + 1);
@@ -329,6 +330,36 @@ TEST_F(ConversionDriverTest, TemporarySongsNeverReplaceTheUsersFiles)
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File(next)), users);
     EXPECT_EQ(FilesOnDisk(), (Names{"song.mid", "song1.mid", "song2.mid", next}));
     EXPECT_EQ(list.Count(), 3);
+}
+
+// A user's MIDI file named like the song after the last of a temporary prefix (the fourth for a
+// three-song source) is neither converted, nor listed, nor removed.
+TEST_F(ConversionDriverTest, TheSongRouteTouchesOnlyItsOwnSongs)
+{
+    const std::string probe = MakeNewFileName(".mid");
+    std::filesystem::remove(probe);
+    const int counter = std::stoi(std::filesystem::path(probe).stem().string().substr(3));
+    const Bytes users = fixtures::Format0().Build();
+    Names expected = {"song.mid", "song1.mid", "song2.mid", "song3.mid"};
+    for (int next = counter + 1; next <= counter + 5; ++next) {
+        char fourth[32];
+        std::snprintf(fourth, sizeof fourth, "new%05d4.mid", next);
+        SmfBuilder::WriteFileBytes(dir.File(fourth), users);
+        expected.insert(fourth);
+    }
+    const int index = Add("song.mid", fixtures::Format2(3).Build());
+
+    const ConversionOutcome outcome = driver.ConvertEntry(index, kFormat1);
+
+    EXPECT_EQ(outcome.result, ConversionResult::Converted);
+    EXPECT_EQ(FilesOnDisk(), expected);
+    for (const std::string& name : expected) {
+        if (name.rfind("new", 0) == 0) {
+            EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File(name)), users) << name;
+        }
+    }
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_EQ(outcome.outputs.size(), 3u);
 }
 
 TEST_F(ConversionDriverTest, SongSplitFailureIsReported)

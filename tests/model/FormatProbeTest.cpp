@@ -39,6 +39,17 @@ std::vector<ProbeCase> ProbeCases()
     format3[9] = 3;
     SmfBuilder format0TwoTracks;
     format0TwoTracks.Header(0, -1, kDivision).Track(EndOfTrack()).Track(EndOfTrack());
+    // What the writer leaves when it is stopped midway: the track count and the open track's
+    // length are filled in only at the end.
+    const Bytes notes = Concat({Note(0, 60), EndOfTrack()});
+    SmfBuilder countNotFilledIn;
+    countNotFilledIn.Header(1, 0, kDivision).Track(notes).Track(notes);
+    SmfBuilder lengthNotFilledIn;
+    lengthNotFilledIn.Header(0, 1, kDivision).Track(notes, 0);
+    SmfBuilder emptyTrackBetween;
+    emptyTrackBetween.Header(1, -1, kDivision).Track({}).Track(notes);
+    SmfBuilder noTracks;
+    noTracks.Header(1, 0, kDivision);
     return {
         {"format 0", Format0().Build(), kFormat0, kFormat0, true},
         {"format 1", Format1().Build(), kFormat1, kFormat1, true},
@@ -50,6 +61,10 @@ std::vector<ProbeCase> ProbeCases()
         {"format 3 header", format3, kNotMidi, kNotMidi, false},
         {"last track cut short", CutShortFormat1(), kFormat1, kFormatError, false},
         {"format 0 with two tracks", format0TwoTracks.Build(), kFormat0, kFormat0, true},
+        {"unfinished: tracks past the count", countNotFilledIn.Build(), kFormat1, kFormatError, false},
+        {"unfinished: events after an empty track", lengthNotFilledIn.Build(), kFormat0, kFormatError, false},
+        {"an empty track before another", emptyTrackBetween.Build(), kFormat1, kFormat1, true},
+        {"a header of no tracks", noTracks.Build(), kFormat1, kFormat1, true},
     };
 }
 

@@ -183,7 +183,7 @@ TEST(ConverterFaults, SourceThatCannotBeReadIsRefusedWithoutOutput)
     }
 }
 
-TEST(ConverterFaults, SongSplitKeepsTheSongsBeforeAnOutputThatFails)
+TEST(ConverterFaults, SongSplitWritesNoSongWhenAnOutputFails)
 {
     const struct {
         const char* what;
@@ -203,11 +203,10 @@ TEST(ConverterFaults, SongSplitKeepsTheSongsBeforeAnOutputThatFails)
         const int result = RunEntry(songsplt_main, {"songsplt", "-q", "-prefix", dir.File("song"), dir.File("songs.mid")});
         const std::string errors = testing::internal::GetCapturedStderr();
 
-        EXPECT_TRUE(result == 1 || errors.find("error") != std::string::npos ||
-                    errors.find(dir.File("song2.mid")) != std::string::npos)
-            << "the failure went unreported: " << errors;
-        EXPECT_TRUE(IsReadable(dir.File("song1.mid")));
-        EXPECT_EQ(ProbeFormat(dir.File("song1.mid"), true), kFormat0);
+        EXPECT_EQ(result, 1);
+        EXPECT_NE(errors.find(dir.File("song2.mid")), std::string::npos) << "the failure went unreported: " << errors;
+        // The songs are put under their names only together.
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"song2.mid", "songs.mid"}));
         EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("songs.mid")), source);
     }
 }

@@ -276,8 +276,14 @@ TEST_F(DriverFaultsTest, SongFileThatCannotBeCreatedMidwayIsReported)
 
         EXPECT_EQ(TakeMessageIds(), std::vector<int>{kConversionFailedString});
         EXPECT_EQ(SmfBuilder::ReadFileBytes(path), original);
-        EXPECT_EQ(ProbeFormat(dir.File(base + "1.mid"), true), target);
-        EXPECT_GE(list.FindPath(dir.File(base + "1.mid")), 0);
+        // songsplt puts its songs under their names only all together; the route to 1 converts
+        // one song file after the other, each whole.
+        if (target == kFormat0) {
+            EXPECT_FALSE(fs::exists(dir.File(base + "1.mid")));
+        } else {
+            EXPECT_EQ(ProbeFormat(dir.File(base + "1.mid"), true), target);
+            EXPECT_GE(list.FindPath(dir.File(base + "1.mid")), 0);
+        }
         EXPECT_TRUE(fs::is_directory(dir.File(base + "2.mid")));
         EXPECT_EQ(list.FindPath(dir.File(base + "2.mid")), -1);
         EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>{});

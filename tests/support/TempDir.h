@@ -2,10 +2,12 @@
 // contents when the object goes; optionally the process's current directory meanwhile.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TempDir {
 public:
@@ -27,6 +29,16 @@ public:
     const std::string& Path() const { return path_; }
     // path_ + "/" + name
     std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+    // Every name in the directory, hidden ones included, sorted: what a run left behind.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     // Makes this the current directory until destruction.
     void Enter()

@@ -1,0 +1,327 @@
+// AtomicOutput: the exclusive temporary beside the final name, its sync, and its rename into place.
+#include "AtomicOutput.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMaxAttempts = 100;
+// A file name has at most 255 bytes; this leaves room for the temporary's dot and suffix.
+constexpr size_t kMaxNameStem = 200;
+// Less the umask, as a file that fopen creates.
+constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kPermissionBits = 07777;
+// The kernel is asked to start writing out every this many new bytes, so that the sync at the
+// commit finds most of the file on the disk already and the conversion's own time hides the writing.
+constexpr off_t kWritebackStep = 256 * 1024;
+
+// With the process id, a name no earlier attempt of this process used; O_EXCL settles the rest.
+unsigned long temporaryCounter = 0;
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".<name>.<pid>-<n>.tmp": hidden, and without the final name's extension, so that no list of MIDI
+// files shows a half-written one.
+std::string TemporaryName(const std::string& finalPath)
+{
+    return FolderOf(finalPath) + "." + NameOf(finalPath).substr(0, kMaxNameStem) + "." +
+           std::to_string(getpid()) + "-" + std::to_string(++temporaryCounter) + ".tmp";
+}
+
+bool IsSystemName(const std::string& path)
+{
+    return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+}
+
+// The signals that end a tool at the user's (or the shell's) request.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// Every temporary of the process not yet committed or removed, for the signal handler. A set, as a
+// run of many songs holds them all until it commits them one by one.
+std::set<std::string>& LiveTemporaries()
+{
+    static std::set<std::string> live;
+    return live;
+}
+
+// The ending signals wait while the list of temporaries changes, so the handler never sees it
+// half changed.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : kEndingSignals)
+            sigaddset(&held, signal);
+        sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+void AddLive(const std::string& path)
+{
+    EndingSignalsHeld held;
+    LiveTemporaries().insert(path);
+}
+
+void RemoveLive(const std::string& path)
+{
+    EndingSignalsHeld held;
+    LiveTemporaries().erase(path);
+}
+
+extern "C" void RemoveTemporariesAndEnd(int signal)
+{
+    for (const std::string& path : LiveTemporaries())
+        unlink(path.c_str());
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+}  // namespace
+
+void AtomicOutput::RemoveTemporariesOnSignals()
+{
+    LiveTemporaries();
+    for (const int signal : kEndingSignals) {
+        struct sigaction current;
+        // A signal the caller ignores or handles stays so.
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction removing = {};
+        removing.sa_handler = RemoveTemporariesAndEnd;
+        sigemptyset(&removing.sa_mask);
+        sigaction(signal, &removing, nullptr);
+    }
+}
+
+// The temporary's descriptor under a stdio stream of its own, which counts what was written.
+struct AtomicOutput::Stream {
+    int descriptor = -1;
+    off_t position = 0;
+    off_t end = 0;
+    off_t writtenOut = 0;  // the bytes before this were handed to the kernel's write-out
+
+    static ssize_t Write(void* cookie, const char* bytes, size_t size)
+    {
+        Stream& stream = *static_cast<Stream*>(cookie);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t written = write(stream.descriptor, bytes + done, size - done);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                break;
+            done += static_cast<size_t>(written);
+        }
+        stream.position += static_cast<off_t>(done);
+        stream.end = std::max(stream.end, stream.position);
+        if (stream.end - stream.writtenOut >= kWritebackStep) {
+            sync_file_range(stream.descriptor, stream.writtenOut, stream.end - stream.writtenOut,
+                            SYNC_FILE_RANGE_WRITE);
+            stream.writtenOut = stream.end;
+        }
+        // 0 tells the stream of an error, whose errno write left.
+        return static_cast<ssize_t>(done);
+    }
+    static int Seek(void* cookie, off64_t* offset, int whence)
+    {
+        Stream& stream = *static_cast<Stream*>(cookie);
+        const off_t at = whence == SEEK_CUR && *offset == 0 ? stream.position : lseek(stream.descriptor, *offset, whence);
+        if (at < 0)
+            return -1;
+        stream.position = *offset = at;
+        return 0;
+    }
+    // The descriptor outlives the stream: the sync needs it.
+    static int CloseStream(void*) { return 0; }
+};
+
+AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists)
+    : finalPath_(std::move(finalPath)), target_(finalPath_), ifExists_(ifExists)
+{
+    struct stat existing;
+    const bool exists = stat(finalPath_.c_str(), &existing) == 0;
+    if (exists && ifExists_ == IfExists::Refuse) {
+        Fail(EEXIST);
+        return;
+    }
+    // A rename would put a regular file in place of a device or a pipe; and /dev/stdout, /dev/fd/1
+    // and the like lead to a handle someone holds open, whatever it is. No temporary goes there.
+    if ((exists && !S_ISREG(existing.st_mode)) || (ifExists_ == IfExists::Replace && IsSystemName(finalPath_))) {
+        direct_ = true;
+        file_ = std::fopen(finalPath_.c_str(), "wb");
+        if (!file_)
+            Fail(errno);
+        return;
+    }
+    if (!exists) {
+        CreateTemporary(nullptr);
+        return;
+    }
+    // A link stays a link: the file it leads to is the one replaced.
+    struct stat entry;
+    if (lstat(finalPath_.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        if (char* resolved = realpath(finalPath_.c_str(), nullptr)) {
+            target_ = resolved;
+            std::free(resolved);
+        }
+    }
+    CreateTemporary(&existing);
+}
+
+AtomicOutput::~AtomicOutput()
+{
+    CloseHandles();
+    if (!temporaryPath_.empty()) {
+        unlink(temporaryPath_.c_str());
+        RemoveLive(temporaryPath_);
+    }
+}
+
+bool AtomicOutput::CreateTemporary(const struct stat* replaced)
+{
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        const std::string name = TemporaryName(target_);
+        const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        if (descriptor < 0) {
+            if (errno == EEXIST)
+                continue;
+            return Fail(errno);
+        }
+        temporaryPath_ = name;
+        AddLive(name);
+        // The new file takes the place of the old one with its permissions (and owner, where allowed).
+        if (replaced) {
+            fchmod(descriptor, replaced->st_mode & kPermissionBits);
+            [[maybe_unused]] const int ignored = fchown(descriptor, replaced->st_uid, replaced->st_gid);
+        }
+        stream_ = std::make_unique<Stream>();
+        stream_->descriptor = descriptor;
+        file_ = fopencookie(stream_.get(), "w", {nullptr, Stream::Write, Stream::Seek, Stream::CloseStream});
+        return file_ || Fail(errno);
+    }
+    return Fail(EEXIST);
+}
+
+bool AtomicOutput::Close()
+{
+    if (!file_)
+        return errorNumber_ == 0 && (direct_ || !temporaryPath_.empty());
+    FILE* file = file_;
+    file_ = nullptr;
+    int error = std::fflush(file) == 0 ? 0 : errno;
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno;
+    if (stream_) {
+        // The rest goes out too, so that a later sync has little to wait for.
+        sync_file_range(stream_->descriptor, stream_->writtenOut, 0, SYNC_FILE_RANGE_WRITE);
+        if (close(stream_->descriptor) != 0 && error == 0)
+            error = errno;
+    }
+    stream_.reset();
+    return error == 0 || Fail(error);
+}
+
+bool AtomicOutput::Commit()
+{
+    if (direct_)
+        return Close();
+    return Sync() && Close() && PutInPlace();
+}
+
+AtomicOutput* AtomicOutput::CommitAll(const std::vector<AtomicOutput*>& outputs)
+{
+    // Each closed and its write-out started first; then the first sync waits for the journal, and
+    // the others find their files on the disk already.
+    for (AtomicOutput* output : outputs)
+        if (!output->Close())
+            return output;
+    for (AtomicOutput* output : outputs)
+        if (!output->direct_ && !output->Sync())
+            return output;
+    for (AtomicOutput* output : outputs)
+        if (!output->direct_ && !output->PutInPlace())
+            return output;
+    return nullptr;
+}
+
+// The bytes on the disk before the rename, so that no crash leaves the final name on a file that
+// lost its content.
+bool AtomicOutput::Sync()
+{
+    if (file_) {
+        if (std::fflush(file_) != 0 || fsync(stream_->descriptor) != 0)
+            return Fail(errno);
+        return true;
+    }
+    // Closed already: the temporary is opened again for its sync.
+    const int handle = temporaryPath_.empty() ? -1 : open(temporaryPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return errorNumber_ == 0 ? Fail(errno) : false;
+    const bool synced = fsync(handle) == 0;
+    const int error = errno;
+    close(handle);
+    return synced || Fail(error);
+}
+
+bool AtomicOutput::PutInPlace()
+{
+    if (ifExists_ == IfExists::Replace) {
+        if (std::rename(temporaryPath_.c_str(), target_.c_str()) != 0)
+            return Fail(errno);
+    } else if (renameat2(AT_FDCWD, temporaryPath_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+        // A file system without the no-replace rename: a hard link refuses an existing name alike.
+        if (errno != EINVAL && errno != ENOSYS)
+            return Fail(errno);
+        if (link(temporaryPath_.c_str(), target_.c_str()) != 0)
+            return Fail(errno);
+        unlink(temporaryPath_.c_str());
+    }
+    RemoveLive(temporaryPath_);
+    temporaryPath_.clear();
+    return true;
+}
+
+bool AtomicOutput::Fail(int errorNumber)
+{
+    errorNumber_ = errorNumber;
+    CloseHandles();
+    return false;
+}
+
+void AtomicOutput::CloseHandles()
+{
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (stream_) {
+        close(stream_->descriptor);
+        stream_.reset();
+    }
+}

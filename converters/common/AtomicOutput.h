@@ -1,0 +1,70 @@
+// A file written whole or not at all: the bytes go into a new exclusive temporary beside the final
+// name, and only Commit puts them under that name, once they are on disk. A temporary that is never
+// committed is removed, so no failure leaves a partial file under a name a user keeps.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct stat;
+
+class AtomicOutput {
+public:
+    enum class IfExists {
+        Replace,  // Commit replaces a file under the final path
+        Refuse,   // nothing is created when the final path exists, and Commit never clobbers one
+    };
+
+    // Creates the temporary in the final path's folder (O_CREAT | O_EXCL, a name no other process or
+    // call holds). A final path that is a link is followed to its file. An existing final path that
+    // is no regular file (a device, a pipe) cannot be replaced by a rename: under Replace it is
+    // opened and written directly, and nothing is ever created or removed beside it.
+    explicit AtomicOutput(std::string finalPath, IfExists ifExists = IfExists::Replace);
+    // Removes the temporary unless it was committed; closes the handle.
+    ~AtomicOutput();
+    AtomicOutput(const AtomicOutput&) = delete;
+    AtomicOutput& operator=(const AtomicOutput&) = delete;
+
+    // The handle to write to; null when nothing could be created (ErrorNumber says why).
+    FILE* File() const { return file_; }
+    // Where the bytes go: the temporary, or the final path when it is written directly.
+    const std::string& Path() const { return direct_ ? finalPath_ : temporaryPath_; }
+    // The path as given, for reports; Commit puts the bytes under it (or under the file it links to).
+    const std::string& FinalPath() const { return finalPath_; }
+    // The system's error number of the last failure; 0 when nothing failed.
+    int ErrorNumber() const { return errorNumber_; }
+
+    // Flushes and closes: the temporary holds every byte, still under its own name.
+    bool Close();
+    // Close, sync the bytes to the disk, then give the temporary the final path: by a rename that
+    // replaces a file there, or under Refuse only while no file has that name.
+    bool Commit();
+    // Commit for the many outputs of one run (a song file each): all closed before the first is
+    // synced, so that the syncs share the disk's work. The first output that failed; null when all
+    // were committed.
+    static AtomicOutput* CommitAll(const std::vector<AtomicOutput*>& outputs);
+
+    // For a program that ends when interrupted (a tool): SIGINT, SIGTERM, SIGHUP and SIGPIPE, while
+    // they have their default action, first remove every temporary not yet committed.
+    static void RemoveTemporariesOnSignals();
+
+private:
+    struct Stream;
+
+    bool CreateTemporary(const struct stat* replaced);
+    bool Sync();
+    bool PutInPlace();
+    bool Fail(int errorNumber);
+    void CloseHandles();
+
+    std::string finalPath_;
+    std::string target_;  // the final path, a link resolved: the name the temporary takes
+    IfExists ifExists_;
+    std::string temporaryPath_;  // empty when none was created or it has gone
+    std::unique_ptr<Stream> stream_;  // the temporary's descriptor behind file_
+    FILE* file_ = nullptr;
+    bool direct_ = false;
+    int errorNumber_ = 0;
+};

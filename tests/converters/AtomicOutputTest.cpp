@@ -1,0 +1,105 @@
+// AtomicOutput: the bytes reach the final name only on Commit, whole; an uncommitted temporary goes;
+// no clobbering under Refuse; links, devices and permissions of the replaced file are respected.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "SmfBuilder.h"
+#include "TempDir.h"
+#include "common/AtomicOutput.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+const Bytes kOld = {'o', 'l', 'd'};
+const Bytes kNew = {'n', 'e', 'w', '!'};
+
+void Put(AtomicOutput& output, const Bytes& bytes)
+{
+    ASSERT_NE(output.File(), nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), output.File()), bytes.size());
+}
+
+TEST(AtomicOutputTest, TheFinalNameGetsTheBytesOnlyOnCommit)
+{
+    TempDir dir;
+    const std::string path = dir.File("out.mid");
+    SmfBuilder::WriteFileBytes(path, kOld);
+    chmod(path.c_str(), 0640);
+    {
+        AtomicOutput output(path);
+        Put(output, kNew);
+        // Beside the final name, hidden, and exclusive: a second output gets a temporary of its own.
+        EXPECT_EQ(fs::path(output.Path()).parent_path(), fs::path(path).parent_path());
+        EXPECT_EQ(fs::path(output.Path()).filename().string()[0], '.');
+        AtomicOutput second(path);
+        EXPECT_NE(second.Path(), output.Path());
+        EXPECT_EQ(SmfBuilder::ReadFileBytes(path), kOld);
+        EXPECT_TRUE(output.Commit());
+    }
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(path), kNew);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640));
+    EXPECT_EQ(dir.Names(), Names{"out.mid"});
+
+    {
+        AtomicOutput abandoned(path);
+        Put(abandoned, kOld);
+        EXPECT_TRUE(abandoned.Close());
+    }
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(path), kNew);
+    EXPECT_EQ(dir.Names(), Names{"out.mid"});
+}
+
+TEST(AtomicOutputTest, RefuseNeverClobbers)
+{
+    TempDir dir;
+    const std::string path = dir.File("song.bak");
+    SmfBuilder::WriteFileBytes(path, kOld);
+    AtomicOutput refused(path, AtomicOutput::IfExists::Refuse);
+    EXPECT_EQ(refused.File(), nullptr);
+    EXPECT_EQ(refused.ErrorNumber(), EEXIST);
+
+    // Taken between the creation of the temporary and its commit.
+    const std::string late = dir.File("late.bak");
+    AtomicOutput output(late, AtomicOutput::IfExists::Refuse);
+    Put(output, kNew);
+    SmfBuilder::WriteFileBytes(late, kOld);
+    EXPECT_FALSE(output.Commit());
+    EXPECT_EQ(output.ErrorNumber(), EEXIST);
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(late), kOld);
+}
+
+TEST(AtomicOutputTest, ALinkStaysALinkAndADeviceIsWrittenDirectly)
+{
+    TempDir dir;
+    fs::create_directory(dir.File("real"));
+    SmfBuilder::WriteFileBytes(dir.File("real/target.mid"), kOld);
+    fs::create_symlink(dir.File("real/target.mid"), dir.File("link.mid"));
+    {
+        AtomicOutput output(dir.File("link.mid"));
+        Put(output, kNew);
+        EXPECT_EQ(output.FinalPath(), dir.File("link.mid"));
+        EXPECT_TRUE(output.Commit());
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.mid")));
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("real/target.mid")), kNew);
+    EXPECT_EQ(dir.Names(), (Names{"link.mid", "real"}));
+
+    for (const char* device : {"/dev/null", "/dev/full"}) {
+        SCOPED_TRACE(device);
+        AtomicOutput output(device);
+        EXPECT_EQ(output.Path(), device);
+        Put(output, kNew);
+        const bool full = std::string(device) == "/dev/full";
+        EXPECT_EQ(output.Commit(), !full);
+        EXPECT_EQ(output.ErrorNumber(), full ? ENOSPC : 0);
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+}  // namespace
