@@ -101,6 +101,7 @@ void InspectionReader::OnTrackStart(int trackNumber, unsigned length, int)
     track_->number = trackNumber;
     track_->offset = position - kChunkHeaderBytes;
     track_->length = length;
+    unfinished_.OnTrackStart(length, position);
     counts_.fill(ChannelCounts{});
     events_ = 0;
     tick_ = 0;
@@ -346,13 +347,16 @@ void InspectionReader::Finish(bool read)
         result_.declaredTracks = 0;
         return;
     }
-    result_.status = read ? InspectionStatus::Ok : InspectionStatus::Damaged;
+    if (read)
+        CheckFinished();
+    const bool damaged = !read || result_.error;
+    result_.status = damaged ? InspectionStatus::Damaged : InspectionStatus::Ok;
     const bool cutShort = !read && !result_.tracks.empty() && !result_.tracks.back().complete;
     // The roll marks where the read stopped: in the track it cut short, else after all that was read.
     const uint64_t stoppedAt = cutShort ? songOffset_ + tick_ : UINT64_MAX;
     if (cutShort)
         FinishTrack();  // the track the damage cut short, as far as it was read
-    if (!read && roll_) {
+    if (damaged && roll_) {
         uint64_t last = roll_->EndTick() > 0 ? roll_->EndTick() - 1 : 0;
         roll_->AddMark(std::min(stoppedAt, last), PianoRollGrid::kDamageMark);
     }
@@ -379,6 +383,25 @@ void InspectionReader::Finish(bool read)
         result_.durationSeconds = fileClock_.SecondsAt(result_.durationTicks);
         result_.durationBars = fileClock_.BarsAt(result_.durationTicks);
     }
+}
+
+bool InspectionReader::TrackTagAt(long long offset)
+{
+    if (offset < 0 || offset + static_cast<long long>(sizeof kTrackTag) > FileSize())
+        return false;
+    const unsigned char* tag = Window(static_cast<int>(offset), sizeof kTrackTag);
+    return tag && std::memcmp(tag, kTrackTag, sizeof kTrackTag) == 0;
+}
+
+void InspectionReader::CheckFinished()
+{
+    UnfinishedWrite::Finding finding =
+        unfinished_.Find(position, FileSize(), [this](long long at) { return TrackTagAt(at); });
+    if (finding.sign == UnfinishedWrite::kUncountedTrack)
+        result_.error = ReaderReport{"unfinished file: a track chunk follows the last one the header counts",
+                                     finding.offset};
+    else if (finding.sign == UnfinishedWrite::kUnsizedTrack)
+        result_.error = ReaderReport{"unfinished file: data follow a track of length 0", finding.offset};
 }
 
 // Track chunks after those the header counts, chunk by chunk to the end of the file.

@@ -12,6 +12,7 @@
 #include "Inspection.h"
 #include "MidiClock.h"
 #include "MidiReader.h"
+#include "UnfinishedWrite.h"
 
 class PianoRollGrid;
 
@@ -101,6 +102,9 @@ private:
     void FinishTrack();
     void Finish(bool read);
     void CountFurtherTracks();
+    bool TrackTagAt(long long offset);
+    // After a clean read: the error of a file whose writing never finished, if it shows the signs.
+    void CheckFinished();
     // Where a report points; an error that ran into the end of the file points at that end.
     long long ReportOffset(bool error) const;
 
@@ -116,6 +120,7 @@ private:
     MidiClock songClock_;      // format 2: each song's own
     bool inHeader_ = false;
     bool headerRead_ = false;
+    UnfinishedWrite unfinished_;
     std::vector<SettingOwner> settings_;  // 16 channels by kSettings, for format 1
     // Piano roll: the note start per channel and pitch while it sounds, and which ones sound.
     std::vector<uint64_t> noteStarts_;

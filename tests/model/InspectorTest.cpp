@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "FormatProbe.h"
 #include "Inspector.h"
 #include "MidiFixtures.h"
 #include "PianoRollGrid.h"
@@ -263,17 +264,51 @@ TEST_F(InspectorTest, GivesNoOffsetForAFileThatDoesNotOpen)
     EXPECT_FALSE(result.error->offset);
 }
 
-TEST_F(InspectorTest, FindsAWrapperAndTrackChunksTheHeaderDoesNotCount)
+TEST_F(InspectorTest, FindsAWrapperBeforeTheHeader)
 {
-    Bytes smf = SmfBuilder().Header(0, 1, 96).Track(Concat({Note(0, 60), EndOfTrack()})).Track(EndOfTrack()).Build();
+    Bytes smf = SmfBuilder().Header(0, 1, 96).Track(Concat({Note(0, 60), EndOfTrack()})).Build();
     Bytes riff = Concat({Text("RIFF"), {0, 0, 0, 0}, Text("RMIDdata"), {0, 0, 0, 0}, smf});
     Inspection result = Inspect(riff);
     EXPECT_EQ(result.status, InspectionStatus::Ok);
     EXPECT_EQ(result.headerOffset, 20);
     EXPECT_EQ(result.leadingTag, "RIFF");
-    EXPECT_EQ(result.declaredTracks, 1);
-    EXPECT_EQ(result.tracks.size(), 1u);
-    EXPECT_EQ(result.tracksFound, 2);
+}
+
+// A writer fills in the track count and the track lengths last: a write cut off before reads
+// cleanly as fewer or emptier tracks. The inspection calls such a file damaged, as the list's full
+// check calls it an error.
+TEST_F(InspectorTest, TellsAFileWhoseWritingNeverFinished)
+{
+    const Bytes first = Concat({Note(0, 60), EndOfTrack()});
+    const long long afterFirst = 14 + 8 + static_cast<long long>(first.size());
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* error;  // null: read as finished
+        long long offset;
+        int tracksFound;
+    } cases[] = {
+        {"a track the header does not count", SmfBuilder().Header(0, 1, 96).Track(first).Track(EndOfTrack()).Build(),
+         "unfinished file: a track chunk follows the last one the header counts", afterFirst, 2},
+        {"events in a track of length 0", SmfBuilder().Header(0, 1, 96).Track(first, 0).Build(),
+         "unfinished file: data follow a track of length 0", 14 + 8, 1},
+        {"a finished file", SmfBuilder().Header(1, -1, 96).Track(first).Track(EndOfTrack()).Build(), nullptr, 0, 2},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Inspection result = Inspect(test.bytes);
+        EXPECT_EQ(result.tracksFound, test.tracksFound);
+        EXPECT_EQ(ProbeFormat(dir_.File("song.mid"), true) == kFormatError, test.error != nullptr);
+        if (!test.error) {
+            EXPECT_EQ(result.status, InspectionStatus::Ok);
+            EXPECT_FALSE(result.error);
+            continue;
+        }
+        EXPECT_EQ(result.status, InspectionStatus::Damaged);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->message, test.error);
+        EXPECT_EQ(result.error->offset, test.offset);
+    }
 }
 
 TEST_F(InspectorTest, TellsTracksThatSetASharedChannelDifferently)
