@@ -1,9 +1,9 @@
-// The benchmarks: the reader, the inspection and every converter on generated files, each measured in
-// MB/s and as a multiple of the time a plain std::fread of the same bytes takes in the same run; the
-// inspection also as a multiple of ReadFile, run in turn with it.
+// The benchmarks: the reader and every converter on generated files, each measured in MB/s and as a
+// multiple of two yardsticks taken in the same run: a plain std::fread of the same bytes, and a plain
+// in-memory decoder of the same events; the converters also as a multiple of the reader's ReadFile,
+// and the inspection as a multiple of ReadFile run in turn with it.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,7 +12,9 @@
 #include "BenchTiming.h"
 #include "ConverterEntries.h"
 #include "Inspector.h"
+#include "PlainDecoder.h"
 #include "TempDir.h"
+#include "TimedRuns.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ struct PreparedFile {
     std::string path;
     long size;
     double freadSeconds;  // measured once the file is written, then by the file's own fread benchmark
+    double plainSeconds;  // the same, for the plain decoder
+    double readSeconds;   // the file's ReadFile benchmark, once it has run (0 before)
 };
 
 // Reads the whole file in blocks; returns the bytes read.
@@ -40,41 +44,51 @@ long FreadAll(const std::string& path, std::vector<char>& block)
     return total;
 }
 
+// The whole file in memory; empty when it cannot be read.
+std::vector<unsigned char> LoadFile(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    if (FILE* in = std::fopen(path.c_str(), "rb")) {
+        unsigned char block[kFreadBlock];
+        size_t got;
+        while ((got = std::fread(block, 1, sizeof block, in)) > 0)
+            bytes.insert(bytes.end(), block, block + got);
+        std::fclose(in);
+    }
+    return bytes;
+}
+
 double FreadSeconds(const std::string& path)
 {
     std::vector<char> block(kFreadBlock);
-    double best = 0;
-    for (int round = 0; round < kFreadRounds; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(FreadAll(path, block));
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (round == 0 || seconds < best)
-            best = seconds;
-    }
-    return best;
+    return FastestOf(kFreadRounds, [&] { benchmark::DoNotOptimize(FreadAll(path, block)); });
 }
 
-// MB/s of the file and the time of one run as a multiple of the fread baseline.
-void ReportRun(benchmark::State& state, const PreparedFile& prepared, double perRun)
+double PlainSeconds(const std::string& path)
+{
+    std::vector<unsigned char> bytes = LoadFile(path);
+    return FastestOf(kFreadRounds, [&] { benchmark::DoNotOptimize(DecodePlain(bytes.data(), bytes.size())); });
+}
+
+// MB/s of the file and the time of one run as a multiple of the fread and the plain decoder baselines.
+void ReportYardsticks(benchmark::State& state, const PreparedFile& prepared, double perRun)
 {
     state.counters["MB/s"] = prepared.size / 1e6 / perRun;
     state.counters["x_fread"] = perRun / prepared.freadSeconds;
+    state.counters["x_plain"] = perRun / prepared.plainSeconds;
 }
 
-// Runs body (true when it did its job) once per iteration and reports it. Returns the seconds of one
-// run, 0 on failure.
+// Runs body (true when it did its job) once per iteration and reports it against the yardsticks and
+// the file's ReadFile. Returns the seconds of one run, 0 on failure.
 template <typename Body>
 double Measure(benchmark::State& state, const PreparedFile& prepared, Body body)
 {
-    double seconds = 0;
-    for (auto _ : state) {
-        if (!TimedRun(seconds, body)) {
-            state.SkipWithError("the run failed");
-            return 0;
-        }
+    const double perRun = SecondsPerRun(state, body);
+    if (perRun > 0) {
+        ReportYardsticks(state, prepared, perRun);
+        if (prepared.readSeconds > 0)
+            state.counters["x_read"] = perRun / prepared.readSeconds;
     }
-    double perRun = seconds / static_cast<double>(state.iterations());
-    ReportRun(state, prepared, perRun);
     return perRun;
 }
 
@@ -106,8 +120,17 @@ void RegisterAll(std::vector<PreparedFile>& files, const std::string& outputDir)
             if (double perRun = Measure(state, *p, [&] { return FreadAll(p->path, block) == p->size; }))
                 p->freadSeconds = perRun;
         });
+        Register("plain/" + name, [p](benchmark::State& state) {
+            std::vector<unsigned char> bytes = LoadFile(p->path);
+            auto decode = [&] { return DecodePlain(bytes.data(), bytes.size()).events > 0; };
+            if (double perRun = Measure(state, *p, decode))
+                p->plainSeconds = perRun;
+        });
         Register("ReadFile/" + name, [p](benchmark::State& state) {
-            Measure(state, *p, [&] { return ReadWithEveryCallback(p->path); });
+            double perRun = Measure(state, *p, [&] { return ReadWithEveryCallback(p->path); });
+            // The converters of this file that follow compare with this run too.
+            if (perRun > 0)
+                p->readSeconds = perRun;
         });
         Register("Inspect/" + name, [p](benchmark::State& state) {
             double perRun = MeasureBesideReadFile(state, p->path, [&] {
@@ -116,7 +139,7 @@ void RegisterAll(std::vector<PreparedFile>& files, const std::string& outputDir)
                 return inspection.status == InspectionStatus::Ok;
             });
             if (perRun > 0)
-                ReportRun(state, *p, perRun);
+                ReportYardsticks(state, *p, perRun);
         });
         switch (prepared.file->format) {
         case 0:
@@ -159,7 +182,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
-        files.push_back({&file, path, size, FreadSeconds(path)});
+        files.push_back({&file, path, size, FreadSeconds(path), PlainSeconds(path), 0});
     }
     RegisterAll(files, outputs.Path());
     // The converters report progress on standard error; the figures go to standard output.

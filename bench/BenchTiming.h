@@ -1,6 +1,5 @@
-// Timing shared by the benchmark programs: one run of a body, and a body measured beside ReadFile of
-// the same file in the same iterations, so that both see the same load of the machine and their
-// ratio holds even while other work runs.
+// A body measured beside ReadFile of the same file in the same iterations, so that both see the same
+// load of the machine and their ratio holds even while other work runs.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -9,16 +8,7 @@
 #include <string>
 
 #include "CountingReader.h"
-
-// Runs body (true when it did its job) once and adds its time to seconds.
-template <typename Body>
-bool TimedRun(double& seconds, Body body)
-{
-    auto start = std::chrono::steady_clock::now();
-    bool done = body();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return done;
-}
+#include "TimedRuns.h"
 
 // What reading costs: ReadFile on a reader that takes every callback.
 inline bool ReadWithEveryCallback(const std::string& path)
@@ -29,15 +19,21 @@ inline bool ReadWithEveryCallback(const std::string& path)
     return read;
 }
 
-// Each iteration runs ReadFile of path, then body. Reports x_ReadFile, body's time as a multiple of
-// ReadFile's; returns body's seconds per run, 0 when either failed.
+// Each iteration runs ReadFile of path, then body (true when it did its job). Reports x_ReadFile,
+// body's time as a multiple of ReadFile's; returns body's seconds per run, 0 when either failed.
 template <typename Body>
 double MeasureBesideReadFile(benchmark::State& state, const std::string& path, Body body)
 {
     double readSeconds = 0;
     double bodySeconds = 0;
     for (auto _ : state) {
-        if (!TimedRun(readSeconds, [&] { return ReadWithEveryCallback(path); }) || !TimedRun(bodySeconds, body)) {
+        auto start = std::chrono::steady_clock::now();
+        const bool read = ReadWithEveryCallback(path);
+        readSeconds += SecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        const bool done = body();
+        bodySeconds += SecondsSince(start);
+        if (!read || !done) {
             state.SkipWithError("the run failed");
             return 0;
         }

@@ -60,15 +60,8 @@ void RegisterAll(const std::vector<Input>& inputs)
         })->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("DrawOnly/" + input.name).c_str(), [path](benchmark::State& state) {
             PianoRollGrid grid;
-            bool read = InspectWithRoll(path, grid);
-            double seconds = 0;
-            for (auto _ : state) {
-                if (!read || !TimedRun(seconds, [&] { return DrawPicture(grid); })) {
-                    state.SkipWithError("the run failed");
-                    return;
-                }
-            }
-            state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
+            const bool read = InspectWithRoll(path, grid);
+            state.counters["seconds"] = SecondsPerRun(state, [&] { return read && DrawPicture(grid); });
         })->Unit(benchmark::kMillisecond);
     }
 }

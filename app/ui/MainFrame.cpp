@@ -28,6 +28,8 @@ namespace {
 constexpr int kInitialWidth = 1280;
 constexpr int kInitialHeight = 620;
 constexpr int kDetailsWidth = 520;
+// Long enough to be read after a command, short enough not to pass for the state of the next.
+constexpr int kStatusMs = 20000;
 
 // The target format of a convert command, or -1.
 int ConvertTarget(int commandId)
@@ -230,12 +232,16 @@ void CMainFrame::AttachFrame(CChildFrame* child)
 {
     connect(child->View(), &CCADENZORView::SelectionChanged, this, &CMainFrame::UpdateCommandUi);
     connect(child->View(), &CCADENZORView::SelectionChanged, this, &CMainFrame::ShowActiveSelection);
+    connect(child->View(), &CCADENZORView::StatusMessage, this, &CMainFrame::ShowStatus);
+    connect(child->View(), &CCADENZORView::OpenFolderRequested, this, &CMainFrame::OpenFolderRequested);
     connect(&child->View()->GetDocument(), &CCADENZORDoc::FrameTitlesChanged, this, &CMainFrame::UpdateFrameTitle);
     connect(child, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateFrameTitle);
 }
 
 void CMainFrame::OnCommand(int commandId)
 {
+    // The prompt of the menu entry or button goes with its command: "Ready", or what it reports.
+    statusBar()->clearMessage();
     int target = ConvertTarget(commandId);
     CCADENZORView* view = ActiveView();
     if (target >= 0) {
@@ -371,6 +377,11 @@ void CMainFrame::EndModalState()
 {
     for (CCADENZORView* view : Views())
         view->EndModalState();
+}
+
+void CMainFrame::ShowStatus(const QString& text)
+{
+    statusBar()->showMessage(text, kStatusMs);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

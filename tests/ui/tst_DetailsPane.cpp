@@ -11,7 +11,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
+#include <QTreeView>
 #include <QMdiArea>
 #include <QMenu>
 #include <QSignalSpy>
@@ -26,7 +26,8 @@ class tst_DetailsPane : public QObject {
 private:
     TempDir m_dir;
 
-    static QListWidget* Rows(CMainFrame& frame) { return frame.ActiveView()->findChild<QListWidget*>(); }
+    static QTreeView* Rows(CMainFrame& frame) { return ListBoxOf(frame.ActiveView()); }
+    static void SetCurrentRow(QTreeView* rows, int row) { rows->setCurrentIndex(rows->model()->index(row, 0)); }
 
     // Browses the test directory.
     static void Browse(AppHarness& harness, const TempDir& dir)
@@ -53,27 +54,28 @@ private slots:
 
         // A Browse inspects none of its rows by itself.
         Browse(harness, dir);
-        QListWidget* rows = Rows(frame);
-        QCOMPARE(rows->count(), 3);
+        QTreeView* rows = Rows(frame);
+        QCOMPARE(rows->model()->rowCount(), 3);
         QTest::qWait(3 * DetailsPane::kSettleMilliseconds);
         QCOMPARE(pane.InspectionCount(), 0);
         QVERIFY(pane.ShownPath().isEmpty());
 
         QSignalSpy inspected(&pane, &DetailsPane::Inspected);
-        rows->setCurrentRow(1);
+        SetCurrentRow(rows, 1);
         QVERIFY(inspected.wait());
         QCOMPARE(pane.ShownPath(), QPath(dir.File("b.mid")));
         QVERIFY(pane.Report().startsWith(QStringLiteral("format 2, 3 tracks (3 declared), 96 ticks per quarter note")));
         QVERIFY(pane.Report().contains(QStringLiteral("conversion to format 0: 3 song files")));
         QCOMPARE(pane.Picture().size(), QSize(DetailsPane::kPictureWidth, DetailsPane::kPictureHeight));
 
-        rows->setCurrentRow(2);
+        SetCurrentRow(rows, 2);
         QVERIFY(inspected.wait());
         QVERIFY(pane.Report().contains(QStringLiteral("error: byte 34: unexpected end of file")));
         QCOMPARE(pane.findChild<QLabel*>()->text(), QStringLiteral("c.mid: damaged"));
 
         // Several rows: nothing to show.
-        rows->item(0)->setSelected(true);
+        rows->selectionModel()->select(rows->model()->index(0, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QVERIFY(inspected.wait());
         QVERIFY(pane.ShownPath().isEmpty());
         QVERIFY(pane.Report().isEmpty());
@@ -146,9 +148,9 @@ private slots:
         CMainFrame& frame = harness.Frame();
         frame.show();
         Browse(harness, dir);
-        QListWidget* rows = Rows(frame);
+        QTreeView* rows = Rows(frame);
         rows->setFocus();
-        rows->setCurrentRow(0);
+        SetCurrentRow(rows, 0);
         QSignalSpy inspected(frame.Details(), &DetailsPane::Inspected);
         QVERIFY(inspected.wait());
         // Arrow keys faster than the pause: one inspection, of the last row.
