@@ -184,6 +184,24 @@ private slots:
         QVERIFY(pane.Report().startsWith(QStringLiteral("format 2, 5 tracks")));
     }
 
+    void showsAConvertedFileAsItIsNow()
+    {
+        TempDir dir;
+        const std::string song = dir.File("song.mid");
+        midi_files::WriteFormat0(song);
+        AppHarness harness(m_dir.Path());
+        CMainFrame& frame = harness.Frame();
+        frame.show();
+        QVERIFY(harness.App().OpenDocumentFile(QPath(song)));
+        SelectRows(frame.ActiveView(), {0});
+        DetailsPane& pane = *frame.Details();
+        pane.Flush();
+        QVERIFY(pane.Report().startsWith(QStringLiteral("format 0")));
+        harness.Trigger(kIdConvertTo1);
+        pane.Flush();
+        QVERIFY2(pane.Report().startsWith(QStringLiteral("format 1")), qPrintable(pane.Report()));
+    }
+
     void waitsWhileHidden()
     {
         TempDir dir;
