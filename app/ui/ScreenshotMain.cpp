@@ -5,6 +5,7 @@
 #include "CadenzorApp.h"
 #include "CadenzorDoc.h"
 #include "CadenzorView.h"
+#include "DetailsPane.h"
 #include "DocumentTemplate.h"
 #include "DriverStrings.h"
 #include "FileListModel.h"
@@ -116,6 +117,7 @@ int main(int argc, char* argv[])
         view->SelectEntries(entries);
     }
     frame.UpdateCommandUi();
+    frame.Details()->Flush();  // as it shows once the selection has settled
     bool saved = Save(frame, output.filePath(QStringLiteral("main-window.png")));
 
     CPrefixDialog prefix(&frame);
