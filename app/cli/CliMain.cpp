@@ -1,44 +1,63 @@
-// cadenzor-cli: the command-line front end; the first argument names the subcommand.
+// cadenzor-cli: the command line of CADENZOR. The first argument names a subcommand, which gets
+// the rest of the arguments with its own name first.
 #include <cstdio>
 #include <cstring>
 
+#include "CliExit.h"
 #include "ConvertCommand.h"
+#include "ConvertOptions.h"
+#include "InfoCommand.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: cadenzor-cli COMMAND [ARGUMENTS]\n"
-    "       cadenzor-cli --help | --version\n"
-    "commands:\n"
-    "  convert   convert MIDI files and folders to format 0, 1 or 2\n"
-    "Run 'cadenzor-cli COMMAND --help' for a command's options.\n";
+const char kVersion[] = "cadenzor-cli 1.0";
 
-struct Command {
+struct Subcommand {
     const char* name;
     int (*run)(int argc, const char* const* argv);
+    const char* (*usage)();
 };
 
-constexpr Command kCommands[] = {
-    {"convert", RunConvertCommand},
+const Subcommand kSubcommands[] = {
+    {"info", RunInfoCommand, InfoUsage},
+    {"convert", RunConvertCommand, ConvertUsage},
 };
+
+void PrintUsage(FILE* stream)
+{
+    std::fputs("usage: cadenzor-cli SUBCOMMAND [ARGUMENTS]\n"
+               "       cadenzor-cli --help | --version\n"
+               "subcommands:\n",
+               stream);
+    // The first line of each subcommand's usage: its options follow on lines of their own.
+    for (const Subcommand& subcommand : kSubcommands) {
+        const char* synopsis = subcommand.usage() + std::strlen("usage: cadenzor-cli ");
+        std::fprintf(stream, "  %.*s\n", static_cast<int>(std::strcspn(synopsis, "\n")), synopsis);
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        return 0;
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return kExitUsage;
     }
-    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("cadenzor-cli %s\n", CADENZOR_VERSION);
-        return 0;
+    const char* first = argv[1];
+    if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
+        PrintUsage(stdout);
+        return kExitDone;
     }
-    for (const Command& command : kCommands)
-        if (argc >= 2 && std::strcmp(argv[1], command.name) == 0)
-            return command.run(argc - 1, argv + 1);
-    if (argc >= 2)
-        std::fprintf(stderr, "cadenzor-cli: unknown command '%s'\n", argv[1]);
-    std::fputs(kUsage, stderr);
-    return 2;
+    if (std::strcmp(first, "--version") == 0) {
+        std::printf("%s\n", kVersion);
+        return kExitDone;
+    }
+    for (const Subcommand& subcommand : kSubcommands) {
+        if (std::strcmp(first, subcommand.name) == 0)
+            return subcommand.run(argc - 1, argv + 1);
+    }
+    std::fprintf(stderr, "cadenzor-cli: unknown subcommand %s\n", first);
+    PrintUsage(stderr);
+    return kExitUsage;
 }

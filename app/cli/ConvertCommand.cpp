@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "CliExit.h"
 #include "CliPrompts.h"
 #include "ConsoleCapture.h"
 #include "ConversionDriver.h"
@@ -22,8 +23,7 @@
 
 namespace {
 
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitFailed = 1;         // a file failed, or a folder could not be read
 constexpr int kExitInterrupted = 130;  // the shell's status for a program ended by Ctrl+C
 
 // One file through the driver as the window would convert it: a list of its own, the entry probed
@@ -75,7 +75,7 @@ int RunConvertCommand(int argc, const char* const* argv)
     switch (ParseConvertOptions(argc, argv, options, error)) {
     case ParseResult::Help:
         std::fputs(ConvertUsage(), stdout);
-        return 0;
+        return kExitDone;
     case ParseResult::UsageError:
         std::fprintf(stderr, "cadenzor-cli convert: %s\n%s", error.c_str(), ConvertUsage());
         return kExitUsage;
@@ -149,5 +149,5 @@ int RunConvertCommand(int argc, const char* const* argv)
     report.Finish(interrupted, queue.Waiting());
     if (interrupted)
         return kExitInterrupted;
-    return report.AnyFailed() || queue.Waiting() > 0 ? kExitFailed : 0;
+    return report.AnyFailed() || queue.Waiting() > 0 ? kExitFailed : kExitDone;
 }

@@ -21,7 +21,7 @@ public:
         pid_ = fork();
         if (pid_ != 0)
             return;
-        std::vector<const char*> argv{CADENZOR_CLI};
+        std::vector<const char*> argv{CADENZOR_CLI_PROGRAM};
         for (const std::string& argument : arguments)
             argv.push_back(argument.c_str());
         argv.push_back(nullptr);
@@ -29,7 +29,7 @@ public:
         const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 || chdir(cwd.c_str()) != 0)
             _exit(126);
-        execv(CADENZOR_CLI, const_cast<char* const*>(argv.data()));
+        execv(CADENZOR_CLI_PROGRAM, const_cast<char* const*>(argv.data()));
         _exit(127);
     }
 
