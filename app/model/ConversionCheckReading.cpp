@@ -14,18 +14,10 @@ namespace {
 // The converters' own reading: every controller, meta event and system exclusive message as it is.
 constexpr unsigned kReadFlags = GenericControllers | GenericMeta | GenericSysex;
 constexpr unsigned kReadPiece = 4096;
-constexpr unsigned kMeta = 0xFF;
-constexpr unsigned kSysex = 0xF0;
 constexpr unsigned char kSysexEnd = 0xF7;
 constexpr int kTextType = 0x01;  // empty, the writer's filler inside a pause too long for a delta
 constexpr uint64_t kHashBasis = 14695981039346656037ull;  // FNV-1a, 64 bits
 constexpr uint64_t kHashPrime = 1099511628211ull;
-
-bool IsLong(uint32_t head)
-{
-    const uint32_t status = head & 0xFF;
-    return status == kMeta || status == kSysex;
-}
 
 uint32_t LongHead(unsigned status, int type = 0)
 {
@@ -41,12 +33,8 @@ uint64_t Hash(uint64_t hash, const unsigned char* bytes, size_t count)
 
 }  // namespace
 
-bool Same(const Event& a, const Event& b)
+bool SameLongEvents(const Event& a, const Event& b)
 {
-    if (a.time != b.time || a.head != b.head)
-        return false;
-    if (!IsLong(a.head))
-        return true;
     // Equal lengths: both hashed or both with their bytes.
     return a.length == b.length && a.hash == b.hash &&
            (a.length == 0 || a.length > kLongestKeptEvent || std::memcmp(a.data, b.data, a.length) == 0);
@@ -129,23 +117,6 @@ void TrackCursor::UseWindow(unsigned size)
     ownsBuffer = false;
     windowLength = 0;
     windowOffset = 0;
-}
-
-bool TrackCursor::Next()
-{
-    kept_ = false;
-    while (!kept_) {
-        if (ended_ || position >= end_)
-            return false;
-        // The deltas are read here, not by the track loop: its pause check would end a track early.
-        time_ += ReadVarLen();
-        if (abort || ReadEvent(end_) <= 0 || abort) {
-            failed = true;
-            return false;
-        }
-    }
-    current.time = time_;
-    return true;
 }
 
 void TrackCursor::OnMetaEvent(int type, unsigned length, const unsigned char* data)

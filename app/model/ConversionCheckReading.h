@@ -37,7 +37,22 @@ struct Event {
     }
 };
 
-bool Same(const Event& a, const Event& b);
+constexpr unsigned kMeta = 0xFF;
+constexpr unsigned kSysex = 0xF0;
+
+// A meta event or system exclusive message: its bytes are not in the head.
+inline bool IsLong(uint32_t head)
+{
+    const uint32_t status = head & 0xFF;
+    return status == kMeta || status == kSysex;
+}
+// Two long events of the same head.
+bool SameLongEvents(const Event& a, const Event& b);
+// Inline: called once per event, and most are short.
+inline bool Same(const Event& a, const Event& b)
+{
+    return a.time == b.time && a.head == b.head && (!IsLong(a.head) || SameLongEvents(a, b));
+}
 // "90 3C 64 at tick 480", or "no further event".
 std::string Describe(const Event* event);
 // A meta event as a cursor gives it: a song file's leading tempo, say. data must outlive the event.
@@ -66,8 +81,24 @@ class TrackCursor final : public MidiReader {
 public:
     TrackCursor(const TrackTable& table, Span span, int64_t startTime, unsigned windowLimit);
 
-    // The next event into current; false at the track's end and for a damaged event (failed).
-    bool Next();
+    // The next event into current; false at the track's end and for a damaged event (failed). Inline:
+    // it is called once per event.
+    bool Next()
+    {
+        kept_ = false;
+        while (!kept_) {
+            if (ended_ || position >= end_)
+                return false;
+            // The deltas are read here, not by the track loop: its pause check would end a track early.
+            time_ += ReadVarLen();
+            if (abort || ReadEvent(end_) <= 0 || abort) {
+                failed = true;
+                return false;
+            }
+        }
+        current.time = time_;
+        return true;
+    }
     // The time after the last delta read, the end-of-track's included.
     int64_t Time() const { return time_; }
 
