@@ -33,6 +33,7 @@ run: configure
 
 bench: build
 	$(BUILD)/bench/cadenzor_bench
+	if [ -x $(BUILD)/bench/cadenzor_list_bench ]; then $(BUILD)/bench/cadenzor_list_bench; fi
 
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS.
 fuzz: deps

@@ -1,5 +1,5 @@
-// Benchmark inputs: note-heavy Standard MIDI Files written with the engine's writer, reproducible
-// from a fixed seed.
+// Benchmark inputs: note-heavy and mixed Standard MIDI Files written with the engine's writer,
+// reproducible from a fixed seed.
 #include "BenchFiles.h"
 
 #include <cstdint>
@@ -17,6 +17,18 @@ constexpr int kEventsPerController = 64; // how often running status is broken b
 constexpr uint32_t kTempoSpacing = 7680; // ticks between tempo events of a tempo track
 constexpr long kBytesPerNote = 6;         // a note pair, about: two one-byte deltas, 90 nn vv, nn 00
 constexpr long kTicksPerNote = 48;        // the mean of the two deltas of a note pair
+
+// The mixed files: out of every 1000 events, this many of each kind, in random order.
+constexpr int kMixNotes = 700;       // note-on or note-off (velocity 0), mostly under running status
+constexpr int kMixControllers = 200; // a controller from kMixControllerNumbers
+constexpr int kMixPitchBends = 95;
+constexpr int kMixPrograms = 3;
+constexpr int kMixTexts = 1;         // the rest of the 1000 are system exclusive messages
+constexpr int kMixPerMille = 1000;
+// Specific controllers (each has a callback of its own) and generic ones, as real files use them.
+constexpr int kMixControllerNumbers[] = {0, 1, 7, 10, 11, 64, 91, 93, 2, 5, 71, 74, 16, 121};
+constexpr unsigned char kMixSysex[] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+constexpr unsigned char kMixText[] = "verse";
 
 // Note pairs (note-on, then a note-off written as a running-status note-on of velocity 0) with short
 // deltas, an occasional controller, until the file has grown to fileSizeGoal. channelOf(i) gives the
@@ -37,6 +49,39 @@ void WriteNotes(MidiWriter& writer, long fileSizeGoal, Dice& dice, ChannelOf cha
         writer.AddDelta(off);
         writer.WriteNoteOff(channel, note, 0);
     }
+}
+
+// One event of the mixed files on channel, of a kind drawn by the per-mille shares above.
+void WriteMixedEvent(MidiWriter& writer, int channel, Dice& dice)
+{
+    writer.AddDelta(static_cast<uint32_t>(dice.Roll(3) == 0 ? 0 : dice.Roll(96)));
+    int kind = dice.Roll(kMixPerMille);
+    if ((kind -= kMixNotes) < 0) {
+        int note = 36 + dice.Roll(60);
+        if (dice.Roll(2) == 0)
+            writer.WriteNoteOn(channel, note, 1 + dice.Roll(127));
+        else
+            writer.WriteNoteOff(channel, note, 0);
+    } else if ((kind -= kMixControllers) < 0) {
+        constexpr int kNumbers = sizeof kMixControllerNumbers / sizeof kMixControllerNumbers[0];
+        writer.WriteController(channel, kMixControllerNumbers[dice.Roll(kNumbers)], dice.Roll(128));
+    } else if ((kind -= kMixPitchBends) < 0) {
+        writer.WritePitchBend(channel, dice.Roll(16384));
+    } else if ((kind -= kMixPrograms) < 0) {
+        writer.WriteProgramChange(channel, dice.Roll(128));
+    } else if ((kind -= kMixTexts) < 0) {
+        writer.WriteText(1, sizeof kMixText - 1, kMixText);
+    } else {
+        writer.WriteSysex(sizeof kMixSysex, kMixSysex);
+    }
+}
+
+// Mixed events until the file has grown to fileSizeGoal; channelOf(dice) gives each event's channel.
+template <typename ChannelOf>
+void WriteMixedEvents(MidiWriter& writer, long fileSizeGoal, Dice& dice, ChannelOf channelOf)
+{
+    while (writer.FileSize() < fileSizeGoal)
+        WriteMixedEvent(writer, channelOf(dice), dice);
 }
 
 void WriteTrackStart(MidiWriter& writer, int channel)
@@ -66,7 +111,10 @@ void WriteChannelFile(MidiWriter& writer, const BenchFile& file, Dice& dice)
     for (int channel = 0; channel < kChannels; ++channel) {
         writer.WriteProgramChange(channel, channel * 7 % 128);
     }
-    WriteNotes(writer, file.targetBytes, dice, [](long i) { return static_cast<int>(i / kNotesPerRun % kChannels); });
+    if (file.mixed)
+        WriteMixedEvents(writer, file.targetBytes, dice, [](Dice& d) { return d.Roll(kChannels); });
+    else
+        WriteNotes(writer, file.targetBytes, dice, [](long i) { return static_cast<int>(i / kNotesPerRun % kChannels); });
     writer.EndTrack();
 }
 
@@ -86,7 +134,10 @@ void WriteTrackFile(MidiWriter& writer, const BenchFile& file, Dice& dice)
         if (file.format == 2) {
             writer.WriteTempo(kTempo);
         }
-        WriteNotes(writer, writer.FileSize() + perTrack, dice, [channel](long) { return channel; });
+        if (file.mixed)
+            WriteMixedEvents(writer, writer.FileSize() + perTrack, dice, [channel](Dice&) { return channel; });
+        else
+            WriteNotes(writer, writer.FileSize() + perTrack, dice, [channel](long) { return channel; });
         writer.EndTrack();
     }
 }
@@ -102,6 +153,11 @@ const std::vector<BenchFile>& BenchFiles()
         {"f1-64tr-20MB", 1, 64, 20000000},     {"f1-255tr-20MB", 1, 255, 20000000},
         {"f2-64songs-20MB", 2, 64, 20000000},  {"f2-255songs-20MB", 2, 255, 20000000},
         {"f1-17tr-23MB", 1, 17, 23000000},
+        {"f0-16ch-mixed-1MB", 0, 1, 1000000, true},     {"f1-17tr-mixed-1MB", 1, 17, 1000000, true},
+        {"f2-16songs-mixed-1MB", 2, 16, 1000000, true}, {"f0-16ch-mixed-23MB", 0, 1, 23000000, true},
+        {"f1-17tr-mixed-23MB", 1, 17, 23000000, true},  {"f2-16songs-mixed-23MB", 2, 16, 23000000, true},
+        {"f0-16ch-mixed-100MB", 0, 1, 100000000, true}, {"f1-17tr-mixed-100MB", 1, 17, 100000000, true},
+        {"f2-16songs-mixed-100MB", 2, 16, 100000000, true},
     };
     return files;
 }

@@ -1,8 +1,8 @@
 // The benchmarks: the reader and every converter on generated files, each measured in MB/s and as a
-// multiple of the time a plain std::fread of the same bytes takes in the same run.
+// multiple of two yardsticks taken in the same run: a plain std::fread of the same bytes, and a plain
+// in-memory decoder of the same events; the converters also as a multiple of the reader's ReadFile.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,7 +10,9 @@
 #include "BenchFiles.h"
 #include "ConverterEntries.h"
 #include "CountingReader.h"
+#include "PlainDecoder.h"
 #include "TempDir.h"
+#include "TimedRuns.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ struct PreparedFile {
     std::string path;
     long size;
     double freadSeconds;  // measured once the file is written, then by the file's own fread benchmark
+    double plainSeconds;  // the same, for the plain decoder
+    double readSeconds;   // the file's ReadFile benchmark, once it has run (0 before)
 };
 
 // Reads the whole file in blocks; returns the bytes read.
@@ -38,38 +42,46 @@ long FreadAll(const std::string& path, std::vector<char>& block)
     return total;
 }
 
+// The whole file in memory; empty when it cannot be read.
+std::vector<unsigned char> LoadFile(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    if (FILE* in = std::fopen(path.c_str(), "rb")) {
+        unsigned char block[kFreadBlock];
+        size_t got;
+        while ((got = std::fread(block, 1, sizeof block, in)) > 0)
+            bytes.insert(bytes.end(), block, block + got);
+        std::fclose(in);
+    }
+    return bytes;
+}
+
 double FreadSeconds(const std::string& path)
 {
     std::vector<char> block(kFreadBlock);
-    double best = 0;
-    for (int round = 0; round < kFreadRounds; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(FreadAll(path, block));
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (round == 0 || seconds < best)
-            best = seconds;
-    }
-    return best;
+    return FastestOf(kFreadRounds, [&] { benchmark::DoNotOptimize(FreadAll(path, block)); });
+}
+
+double PlainSeconds(const std::string& path)
+{
+    std::vector<unsigned char> bytes = LoadFile(path);
+    return FastestOf(kFreadRounds, [&] { benchmark::DoNotOptimize(DecodePlain(bytes.data(), bytes.size())); });
 }
 
 // Runs body (true when it did its job) once per iteration and reports MB/s of the file and the time
-// of one run as a multiple of the fread baseline. Returns the seconds of one run, 0 on failure.
+// of one run as a multiple of the fread and the plain decoder baselines. Returns the seconds of one
+// run, 0 on failure.
 template <typename Body>
 double Measure(benchmark::State& state, const PreparedFile& prepared, Body body)
 {
-    double seconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        bool done = body();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!done) {
-            state.SkipWithError("the run failed");
-            return 0;
-        }
+    const double perRun = SecondsPerRun(state, body);
+    if (perRun > 0) {
+        state.counters["MB/s"] = prepared.size / 1e6 / perRun;
+        state.counters["x_fread"] = perRun / prepared.freadSeconds;
+        state.counters["x_plain"] = perRun / prepared.plainSeconds;
+        if (prepared.readSeconds > 0)
+            state.counters["x_read"] = perRun / prepared.readSeconds;
     }
-    double perRun = seconds / static_cast<double>(state.iterations());
-    state.counters["MB/s"] = prepared.size / 1e6 / perRun;
-    state.counters["x_fread"] = perRun / prepared.freadSeconds;
     return perRun;
 }
 
@@ -101,13 +113,22 @@ void RegisterAll(std::vector<PreparedFile>& files, const std::string& outputDir)
             if (double perRun = Measure(state, *p, [&] { return FreadAll(p->path, block) == p->size; }))
                 p->freadSeconds = perRun;
         });
+        Register("plain/" + name, [p](benchmark::State& state) {
+            std::vector<unsigned char> bytes = LoadFile(p->path);
+            auto decode = [&] { return DecodePlain(bytes.data(), bytes.size()).events > 0; };
+            if (double perRun = Measure(state, *p, decode))
+                p->plainSeconds = perRun;
+        });
         Register("ReadFile/" + name, [p](benchmark::State& state) {
-            Measure(state, *p, [&] {
+            double perRun = Measure(state, *p, [&] {
                 CountingReader reader(p->path.c_str());
                 bool read = reader.ReadFile();
                 benchmark::DoNotOptimize(reader.calls);
                 return read;
             });
+            // The converters of this file that follow compare with this run too.
+            if (perRun > 0)
+                p->readSeconds = perRun;
         });
         switch (prepared.file->format) {
         case 0:
@@ -150,7 +171,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
-        files.push_back({&file, path, size, FreadSeconds(path)});
+        files.push_back({&file, path, size, FreadSeconds(path), PlainSeconds(path), 0});
     }
     RegisterAll(files, outputs.Path());
     // The converters report progress on standard error; the figures go to standard output.

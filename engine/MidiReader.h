@@ -2,6 +2,7 @@
 // callbacks; subclasses override the callbacks they need (and set flags in their constructors).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
@@ -32,7 +33,7 @@ public:
     // Reads the track chunk at position; calls OnTrackStart, the event callbacks and OnTrackEnd.
     virtual bool ReadTrack(int trackNumber);
     // Decodes one event at position (after its delta); the bytes it occupied, 0 for failure.
-    virtual int ReadEvent(int trackEnd);
+    int ReadEvent(int trackEnd);
 
     // --- Framing callbacks ---
     virtual void OnHeader(int format, int trackCount, int division);
@@ -158,13 +159,8 @@ public:
             ++position;
             return bytes[0];
         }
-        unsigned value = 0;
         unsigned size = 0;
-        unsigned byte;
-        do {
-            byte = bytes[size++];
-            value = (value << 7) | (byte & 0x7F);
-        } while ((byte & 0x80) && size < 4);
+        unsigned value = DecodeVarLen(bytes, size);
         varLenSize = static_cast<unsigned char>(size);
         position += static_cast<int>(size);
         return value;
@@ -220,6 +216,43 @@ public:
     unsigned char varLenSize = 0;
 
 private:
+    // Where a decoded channel message goes, as one index: the message kind (a note-on of velocity 0
+    // is a note-off), then after the kinds the controllers with callbacks of their own.
+    enum Route : unsigned char {
+        kNoteOffRoute, kNoteOnRoute, kPolyPressureRoute, kControllerRoute, kProgramRoute,
+        kChannelPressureRoute, kPitchBendRoute, kRpnMsbRoute, kFirstSpecificRoute,
+    };
+    // The controllers with callbacks of their own but RPN MSB, which has a route of its own.
+    static constexpr int kSpecificControllerCount = 16;
+    static constexpr int kRouteCount = kFirstSpecificRoute + kSpecificControllerCount;
+    // One route's delivery of a decoded channel message (data1 is 0 for one-byte messages). Each
+    // makes its own virtual call, so that every call site sees one target.
+    using Handler = void (*)(MidiReader& reader, int channel, int data0, int data1);
+    static const std::array<Handler, kRouteCount> kRouteHandlers;
+    // Each controller number's route: its own callback's, or the generic one's.
+    static const std::array<unsigned char, 256> kControllerRoutes;
+    // The loop over a track's events, from position to trackEnd.
+    bool ReadTrackEvents(int trackEnd);
+    enum class QuickStep { Declined, Moved, Finished, Failed };
+    QuickStep ReadQuickEvents(int trackEnd);
+    // True when a callback has changed what ReadQuickEvents keeps in registers.
+    bool Moved(int at, int running, const unsigned char* window, int offset, unsigned length,
+               unsigned readerFlags) const;
+    // ReadEvent's work, inline in the track loop.
+    int ReadThisEvent(int trackEnd);
+
+    // The variable-length quantity of at most 4 bytes at bytes, all of them readable; size: its bytes.
+    static unsigned DecodeVarLen(const unsigned char* bytes, unsigned& size)
+    {
+        unsigned value = 0;
+        unsigned byte;
+        size = 0;
+        do {
+            byte = bytes[size++];
+            value = (value << 7) | (byte & 0x7F);
+        } while ((byte & 0x80) && size < 4);
+        return value;
+    }
     // True when the window already holds count bytes at position.
     bool WindowHolds(unsigned count) const
     {
@@ -247,13 +280,18 @@ private:
     // offset + length, held at the largest offset so that a hostile length cannot overflow.
     static int OffsetAfter(int offset, unsigned length);
 
+    // True when position gives the percentage last reported.
+    bool ProgressSettled() const
+    {
+        return position >= progressLow && position < progressHigh && progress == progressPercent;
+    }
     void ReportProgress()
     {
-        if (position >= progressLow && position < progressHigh && progress == progressPercent)
-            return;
-        UpdateProgress();
+        if (!ProgressSettled())
+            UpdateProgress();
     }
     void UpdateProgress();
+    static constexpr unsigned kPauseCheckFrom = 1000;  // smaller deltas make 0 whole milliseconds of pause
     bool IsHugePause(unsigned delta) const;
 
     static unsigned ChannelDataBytes(int status) { return (status & 0xE0) == 0xC0 ? 1 : 2; }
@@ -263,9 +301,11 @@ private:
     // A channel message whose data bytes start at data in the window.
     int ReadChannelMessage(int status, const unsigned char* data);
     void DeliverChannelMessage(int status, const unsigned char* data);
-    void DeliverNote(int status, const unsigned char* data);
+    // A decoded channel message to its callback through its route; data1 is 0 for one-byte messages.
+    void Dispatch(int status, unsigned data0, unsigned data1);
     void WarnAboutDataBytes(int status, const unsigned char* data);
-    void DeliverController(int status, int controller, int value);
+    // RPN MSB: a pitch-bend-range sequence, or the controller alone.
+    void DeliverRpnMsb(int status, int value);
     bool ReadSystemMessage(int status);
     bool ReadSysex(int trackEnd);
     void DeliverSysex(unsigned length, const unsigned char* body);

@@ -1,5 +1,5 @@
-// MidiReader: decoding one event (running status, channel, system, system exclusive and meta events)
-// and delivering it through the callback that the flags choose.
+// MidiReader: the loop over a track's events, decoding one event (running status, channel, system,
+// system exclusive and meta events) and delivering it through the callback that the flags choose.
 #include "MidiReader.h"
 
 #include <cstdarg>
@@ -15,7 +15,10 @@ const char kInvalidControlValue[] = "invalid control value used";
 const char kInvalidProgram[] = "invalid program used";
 const char kSysexEndMissing[] = "end of sysex not found";
 
-constexpr int kRpnMsb = 101;
+constexpr int kRpnLsb = 100;
+constexpr int kDataEntry = 6;
+constexpr unsigned kRawChannelMessages =
+    RawNotes | RawPolyPressure | RawControllers | RawProgramChange | RawChannelPressure | RawPitchBend;
 constexpr int kEndOfTrack = 0x2F;
 constexpr int kTempoMeta = 0x51;
 constexpr unsigned kPitchBendRangeTail = 8;
@@ -43,48 +46,158 @@ const char* TextName(int type)
 }
 }  // namespace
 
-// Only note-off and note-on come here: bit 4 tells them apart.
-inline void MidiReader::DeliverNote(int status, const unsigned char* data)
-{
-    if ((status & 0x10) && data[1] != 0)
-        OnNoteOn(status & 0x0F, data[0], data[1]);
-    else
-        OnNoteOff(status & 0x0F, data[0], data[1]);
-}
-
-// Decoded notes with sound data bytes, most of a file, take the short way: no value but the reader
-// itself lives across a call.
+// Decoded channel messages with sound data bytes, most of a file, take the short way: one jump to
+// their callback, whatever their kind.
 inline int MidiReader::ReadChannelMessage(int status, const unsigned char* data)
 {
     int statusBytes = static_cast<int>(data - Cursor());
-    bool decodedNote = (status & 0xE0) == 0x80 && !(flags & RawNotes);
-    if (decodedNote && !((data[0] | data[1]) & 0x80)) {
-        position += statusBytes + 2;
-        runningStatus = status;
-        DeliverNote(status, data);
-    } else {
-        position += statusBytes + static_cast<int>(ChannelDataBytes(status));
+    unsigned count = ChannelDataBytes(status);
+    unsigned data0 = data[0];
+    unsigned data1 = count == 2 ? data[1] : 0;
+    position += statusBytes + static_cast<int>(count);
+    if (((data0 | data1) & 0x80) || (flags & kRawChannelMessages)) {
         DeliverChannelMessage(status, data);
+    } else {
+        runningStatus = status;
+        Dispatch(status, data0, data1);
     }
     return position - eventStart;
 }
 
-int MidiReader::ReadEvent(int trackEnd)
+inline int MidiReader::ReadThisEvent(int trackEnd)
 {
     if (abort)
         return 0;
     eventStart = position;
 
     // Most events are channel messages lying inside the window: decode them straight from it. Running
-    // status or not is a branch, so that the next position need not wait for the byte to be loaded.
+    // status or not is chosen without a branch, so that the next position need not wait for the byte.
     if (WindowHolds(3)) {
         const unsigned char* bytes = Cursor();
-        if (bytes[0] < 0x80 && IsChannelStatus(runningStatus))
-            return ReadChannelMessage(runningStatus, bytes);
-        if (IsChannelStatus(bytes[0]))
-            return ReadChannelMessage(bytes[0], bytes + 1);
+        int first = bytes[0];
+        int statusBytes = first >> 7;  // 0 under running status
+        int keepRunning = statusBytes - 1;  // all bits set under running status
+        int status = (runningStatus & keepRunning) | (first & ~keepRunning);
+        if (IsChannelStatus(status))
+            return ReadChannelMessage(status, bytes + statusBytes);
     }
     return ReadOtherEvent(trackEnd);
+}
+
+int MidiReader::ReadEvent(int trackEnd)
+{
+    return ReadThisEvent(trackEnd);
+}
+
+// The common events go through ReadQuickEvents; the loop below takes the rest, one at a time.
+bool MidiReader::ReadTrackEvents(int trackEnd)
+{
+    while (!trackStop && position < trackEnd) {
+        QuickStep step = ReadQuickEvents(trackEnd);
+        if (step == QuickStep::Failed)
+            return false;
+        if (step == QuickStep::Finished)
+            break;
+        if (step == QuickStep::Moved)
+            continue;
+        ReportProgress();
+        unsigned delta = ReadVarLen();
+        if (abort)
+            return false;
+        if (delta >= kHugeDelta) {
+            OnHugeDelta(delta);
+            trackStop = true;
+            break;
+        }
+        OnDeltaTime(delta);
+        if (abort)
+            return false;
+        if (delta >= kPauseCheckFrom && IsHugePause(delta)) {
+            OnHugeDelta(delta);
+            trackStop = true;  // the event after the pause is still read
+        }
+        if (ReadThisEvent(trackEnd) <= 0) {
+            trackStop = false;
+            return false;
+        }
+        if (abort)
+            return false;
+    }
+    return true;
+}
+
+// The common iterations of the loop above, one after another: a short delta and a decoded channel
+// message with sound data bytes, both inside the window, while the percentage stays. The reader's
+// state is kept in registers: each callback may move it, so after each one the members are compared
+// with the registers (a branch the processor predicts), and any change ends the run (Moved). Each
+// event is decoded before its delta's callback; should that callback move the reader, the event is
+// read again the general way. Declined leaves the next iteration, untouched, to the general loop.
+MidiReader::QuickStep MidiReader::ReadQuickEvents(int trackEnd)
+{
+    constexpr unsigned kQuickBytes = 4 + 3;  // the longest delta, a status and two data bytes
+    const unsigned char* const window = buffer;
+    const int offset = windowOffset;
+    const unsigned length = windowLength;
+    const unsigned readerFlags = flags;
+    const int low = progressLow;
+    const int high = progressHigh;
+    int at = position;
+    int running = runningStatus;
+    if (abort || progress != progressPercent || (readerFlags & kRawChannelMessages))
+        return QuickStep::Declined;
+    for (;;) {
+        if (at >= trackEnd)
+            return QuickStep::Finished;
+        if (at < low || at >= high || uint64_t{static_cast<unsigned>(at - offset)} + kQuickBytes > length)
+            return QuickStep::Declined;
+        const unsigned char* bytes = window + (at - offset);
+        unsigned size;
+        unsigned delta = DecodeVarLen(bytes, size);
+        if (delta >= kPauseCheckFrom)
+            return QuickStep::Declined;
+
+        const unsigned char* event = bytes + size;
+        int first = event[0];
+        int statusBytes = first >> 7;       // 0 under running status
+        int keepRunning = statusBytes - 1;  // all bits set under running status
+        int status = (running & keepRunning) | (first & ~keepRunning);
+        unsigned count = ChannelDataBytes(status);
+        unsigned data0 = event[statusBytes];
+        unsigned data1 = count == 2 ? event[statusBytes + 1] : 0;
+        if (!IsChannelStatus(status) || ((data0 | data1) & 0x80))
+            return QuickStep::Declined;
+
+        int eventAt = at + static_cast<int>(size);
+        varLenSize = static_cast<unsigned char>(size);
+        position = eventAt;
+        OnDeltaTime(delta);
+        if (abort)
+            return QuickStep::Failed;
+        if (Moved(eventAt, running, window, offset, length, readerFlags)) {
+            if (ReadThisEvent(trackEnd) <= 0) {
+                trackStop = false;
+                return QuickStep::Failed;
+            }
+            return abort ? QuickStep::Failed : QuickStep::Moved;
+        }
+        eventStart = eventAt;
+        at = eventAt + statusBytes + static_cast<int>(count);
+        position = at;
+        runningStatus = running = status;
+        Dispatch(status, data0, data1);
+        if (abort)
+            return QuickStep::Failed;
+        if (trackStop || progress != progressPercent || progressLow != low ||
+            Moved(at, running, window, offset, length, readerFlags))
+            return QuickStep::Moved;
+    }
+}
+
+inline bool MidiReader::Moved(int at, int running, const unsigned char* window, int offset, unsigned length,
+                              unsigned readerFlags) const
+{
+    return position != at || runningStatus != running || buffer != window || windowOffset != offset ||
+           windowLength != length || flags != readerFlags;
 }
 
 // Near the window's end, or not a channel message.
@@ -119,55 +232,45 @@ int MidiReader::ReadOtherEvent(int trackEnd)
     return ok ? position - eventStart : 0;
 }
 
-// The data bytes have been consumed. Each delivery is the last call, so the common path stays short.
+// The data bytes have been consumed.
 void MidiReader::DeliverChannelMessage(int status, const unsigned char* data)
 {
     bool twoBytes = ChannelDataBytes(status) == 2;
     if ((data[0] | (twoBytes ? data[1] : 0)) & 0x80)
         WarnAboutDataBytes(status, data);  // before any raw delivery
     runningStatus = status;
-    int channel = status & 0x0F;
+    unsigned rawFlag;
     switch (status & 0xF0) {
     case 0x80:
-    case 0x90:
-        if (flags & RawNotes)
-            OnRawEvent(status, 2, data);
+    case 0x90: rawFlag = RawNotes; break;
+    case 0xA0: rawFlag = RawPolyPressure; break;
+    case 0xB0: rawFlag = RawControllers; break;
+    case 0xC0: rawFlag = RawProgramChange; break;
+    case 0xD0: rawFlag = RawChannelPressure; break;
+    default: rawFlag = RawPitchBend; break;
+    }
+    if (flags & rawFlag)
+        OnRawEvent(status, twoBytes ? 2 : 1, data);
+    else
+        Dispatch(status, data[0], twoBytes ? data[1] : 0);
+}
+
+// Notes, most of a file, are told apart by branches, which the processor learns the patterns of
+// (a note-on, then its note-off); the rest goes through its route's handler in one call.
+inline void MidiReader::Dispatch(int status, unsigned data0, unsigned data1)
+{
+    int channel = status & 0x0F;
+    unsigned kind = static_cast<unsigned>(status >> 4) & 0x07;  // 0x8n to 0xEn: 0 to 6
+    if (kind <= kNoteOnRoute) {
+        if (kind == kNoteOnRoute && data1 != 0)
+            OnNoteOn(channel, static_cast<int>(data0), static_cast<int>(data1));
         else
-            DeliverNote(status, data);
-        return;
-    case 0xA0:
-        if (flags & RawPolyPressure)
-            OnRawEvent(status, 2, data);
-        else
-            OnPolyPressure(channel, data[0], data[1]);
-        return;
-    case 0xB0:
-        if (flags & RawControllers)
-            OnRawEvent(status, 2, data);
-        else if (flags & GenericControllers)
-            OnController(channel, data[0], data[1]);
-        else
-            DeliverController(status, data[0], data[1]);
-        return;
-    case 0xC0:
-        if (flags & RawProgramChange)
-            OnRawEvent(status, 1, data);
-        else
-            OnProgramChange(channel, data[0]);
-        return;
-    case 0xD0:
-        if (flags & RawChannelPressure)
-            OnRawEvent(status, 1, data);
-        else
-            OnChannelPressure(channel, data[0]);
-        return;
-    default:
-        if (flags & RawPitchBend)
-            OnRawEvent(status, 2, data);
-        else
-            OnPitchBend(channel, data[1] * 128 + data[0]);
+            OnNoteOff(channel, static_cast<int>(data0), static_cast<int>(data1));
         return;
     }
+    unsigned controllerRoute = (flags & GenericControllers) ? unsigned{kControllerRoute} : kControllerRoutes[data0];
+    unsigned route = kind == kControllerRoute ? controllerRoute : kind;
+    kRouteHandlers[route](*this, channel, static_cast<int>(data0), static_cast<int>(data1));
 }
 
 void MidiReader::WarnAboutDataBytes(int status, const unsigned char* data)
@@ -193,40 +296,18 @@ void MidiReader::WarnAboutDataBytes(int status, const unsigned char* data)
     }
 }
 
-void MidiReader::DeliverController(int status, int controller, int value)
+// RPN 0/0 followed at zero deltas by its LSB and data entry, each with its own status byte.
+void MidiReader::DeliverRpnMsb(int status, int value)
 {
     int channel = status & 0x0F;
-    switch (controller) {
-    case 0: OnBankSelect(channel, value); break;
-    case 1: OnModulation(channel, value); break;
-    case 2: OnBreath(channel, value); break;
-    case 4: OnFootController(channel, value); break;
-    case 5: OnPortamentoTime(channel, value); break;
-    case 6: OnDataEntry(channel, value); break;
-    case 7: OnVolume(channel, value); break;
-    case 10: OnPan(channel, value); break;
-    case 11: OnExpression(channel, value); break;
-    case 32: OnBankSelectLsb(channel, value); break;
-    case 64: OnSustain(channel, value); break;
-    case 91: OnReverb(channel, value); break;
-    case 93: OnChorus(channel, value); break;
-    case 96: OnDataIncrement(channel, value); break;
-    case 97: OnDataDecrement(channel, value); break;
-    case 100: OnRpnLsb(channel, value); break;
-    case kRpnMsb: {
-        // RPN 0/0 followed at zero deltas by its LSB and data entry, each with its own status byte.
-        const unsigned char* tail = value == 0 ? PeekBytes(kPitchBendRangeTail) : nullptr;
-        if (tail && tail[0] == 0 && tail[1] == status && tail[2] == 100 && tail[3] == 0 && tail[4] == 0 &&
-            tail[5] == status && tail[6] == 6) {
-            int semitones = tail[7];
-            Get(kPitchBendRangeTail);
-            OnPitchBendRange(channel, semitones);
-        } else {
-            OnRpnMsb(channel, value);
-        }
-        break;
-    }
-    default: OnController(channel, controller, value); break;
+    const unsigned char* tail = value == 0 ? PeekBytes(kPitchBendRangeTail) : nullptr;
+    if (tail && tail[0] == 0 && tail[1] == status && tail[2] == kRpnLsb && tail[3] == 0 && tail[4] == 0 &&
+        tail[5] == status && tail[6] == kDataEntry) {
+        int semitones = tail[7];
+        Get(kPitchBendRangeTail);
+        OnPitchBendRange(channel, semitones);
+    } else {
+        OnRpnMsb(channel, value);
     }
 }
 

@@ -1,4 +1,4 @@
-// MidiReader: the header search, the header and track chunks with progress and pause checks, the
+// MidiReader: the header search, the header and track chunks, progress and the pause check, the
 // whole-file read, the channel scan of a track and the length of a system exclusive body.
 #include "MidiReader.h"
 
@@ -18,7 +18,6 @@ constexpr unsigned kTrackTag = 0x4D54726B;   // "MTrk"
 constexpr unsigned kMinHeaderLength = 6;
 constexpr int kHeaderSearchStarts = 1024;  // a further window is taken only from offsets below this
 constexpr unsigned kPauseMilliseconds = 3600;
-constexpr unsigned kPauseCheckFrom = 1000;  // smaller deltas make 0 whole milliseconds of pause
 }  // namespace
 
 int MidiReader::FindHeader()
@@ -97,32 +96,8 @@ bool MidiReader::ReadTrack(int number)
     chunkStart = eventStart = position;
     int trackEnd = OffsetAfter(position, chunkLength);
 
-    if (!(flags & SkipTrackEvents)) {
-        while (!trackStop && position < trackEnd) {
-            ReportProgress();
-            unsigned delta = ReadVarLen();
-            if (abort)
-                return false;
-            if (delta >= kHugeDelta) {
-                OnHugeDelta(delta);
-                trackStop = true;
-                break;
-            }
-            OnDeltaTime(delta);
-            if (abort)
-                return false;
-            if (delta >= kPauseCheckFrom && IsHugePause(delta)) {
-                OnHugeDelta(delta);
-                trackStop = true;  // the event after the pause is still read
-            }
-            if (ReadEvent(trackEnd) <= 0) {
-                trackStop = false;
-                return false;
-            }
-            if (abort)
-                return false;
-        }
-    }
+    if (!(flags & SkipTrackEvents) && !ReadTrackEvents(trackEnd))
+        return false;
     if (abort)
         return false;  // refused in OnTrackStart or OnHugeDelta: not a track read to its end
     trackStop = false;
@@ -183,7 +158,8 @@ int MidiReader::ScanTrackChannel(unsigned length)
     if (flags & SkipTrackEvents)
         return -1;
     int start = position;
-    unsigned range = std::min(Available(position), length);
+    // The first window's worth in every mode: a whole-file buffer would otherwise scan the whole track.
+    unsigned range = std::min({Available(position), length, kWindowSize});
     if (!Peek(range))
         return -1;
     int end = start + static_cast<int>(range);

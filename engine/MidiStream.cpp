@@ -51,6 +51,7 @@ bool MidiStream::Open(const char* path, FILE* file, int mode)
     }
 
     fileSize = this->file && !writeMode ? MeasureFile(this->file) : 0;
+    writeHandleOffset = file ? -1 : 0;  // a file opened for writing starts empty; a supplied one, unknown
 
     if (fileSize > 0 && mode == WholeFile) {
         unsigned size = static_cast<unsigned>(fileSize);
@@ -196,9 +197,14 @@ void MidiStream::Flush()
     if (file && !writeFailed) {
         // Appending where the handle stands needs no seek, and without one the standard library
         // gathers the windows into larger writes instead of writing out each 1024 bytes on its own.
-        if ((!HandleAt(windowOffset) && std::fseek(file, windowOffset, SEEK_SET) != 0) ||
-            std::fwrite(buffer, 1, windowLength, file) != windowLength)
+        // A write handle is the stream's alone: it knows where it left it, with no system call.
+        if ((writeHandleOffset != windowOffset && std::fseek(file, windowOffset, SEEK_SET) != 0) ||
+            std::fwrite(buffer, 1, windowLength, file) != windowLength) {
+            writeHandleOffset = -1;
             FailWrite(errno);
+        } else {
+            writeHandleOffset = static_cast<int64_t>(windowOffset) + windowLength;
+        }
     }
     windowLength = 0;
 }

@@ -1,5 +1,6 @@
 // MidiStream: the engine's file access. One FILE* handle and one buffer window over it, addressed by
-// absolute offset; the stream keeps no position of its own, so several streams may share a handle.
+// absolute offset. A read stream keeps no position of its own, so several may share a handle; a
+// write stream's handle is its own while it writes.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +63,7 @@ protected:
     bool ownsFile = false;
     int fileSize = 0;
     bool writeFailed = false;
+    int64_t writeHandleOffset = 0;  // where the write handle stands after the last flush; -1 unknown
 
 private:
     unsigned char* MoveWindow(int offset, unsigned count);

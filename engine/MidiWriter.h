@@ -87,6 +87,9 @@ public:
     // Copies length bytes of another stream's file from offset, in pieces of 256, and puts the
     // file's position back where it was.
     void CopyFromFile(FILE* source, int offset, unsigned length);
+    // A finished track chunk (tag, length and events) of length bytes of source at offset, appended
+    // as the next of this file's tracks; an open track is ended first.
+    void CopyTrackFromFile(FILE* source, int offset, unsigned length);
     void Seek(int offset) { position = offset; }
 
     // Channel messages. Channels are added to the status unmasked; data bytes are written as their

@@ -172,6 +172,14 @@ void MidiWriter::CopyFromFile(FILE* source, int offset, unsigned length)
         std::fseek(source, resume, SEEK_SET);
 }
 
+void MidiWriter::CopyTrackFromFile(FILE* source, int offset, unsigned length)
+{
+    EndTrack();
+    Seek(FileSize());
+    CopyFromFile(source, offset, length);
+    ++tracksBegun;
+}
+
 unsigned MidiWriter::HeldInFile(FILE* source, int offset, unsigned length)
 {
     long resume = std::ftell(source);

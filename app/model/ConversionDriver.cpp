@@ -109,14 +109,15 @@ ConversionOutcome ConversionDriver::ConvertEntry(int index, int target)
         return outcome;
     // A copy: the song route appends to the list, which may move its strings.
     const std::string path = m_list.PathAt(index);
-    if (!IsReadable(path)) {
-        m_list.SetFormat(index, kFormatError);
+    const std::string readFailure = ReadFailure(path);
+    if (!readFailure.empty()) {
+        m_list.MarkUnreadable(index, readFailure);
         outcome.result = ConversionResult::Failed;
-        outcome.message = path + " is not a readable MIDI file";
+        outcome.message = path + " is not a readable MIDI file: " + readFailure;
         return outcome;
     }
     outcome = ConvertFile(path, ProbeFormat(path, m_list.CheckFormat()), target);
-    m_list.SetFormat(index, ProbeFormat(path, m_list.CheckFormat()));
+    m_list.Reprobe(index);
     return outcome;
 }
 
@@ -144,8 +145,9 @@ void ConversionDriver::ConvertInPlace(const std::string& path, int source, int t
         return;
     }
     if (!m_files.IsWritable(path)) {
+        const std::string reason = m_files.LastError();
         m_files.Remove(backup);
-        Fail(outcome, kWriteProtectedString, path);
+        Fail(outcome, kWriteProtectedString, path, "", reason);
         return;
     }
     // The backup stays either way: it is the user's copy of the unconverted file.
@@ -192,10 +194,11 @@ bool ConversionDriver::RunInPlaceRoute(const std::string& input, const std::stri
 void ConversionDriver::ConvertSongs(const std::string& path, int target, ConversionOutcome& outcome)
 {
     std::string prefix = StripExtension(path);
-    if (!m_prompts.AskPrefix(FormatDriverString(kPrefixPromptString, path), prefix) || prefix.empty()) {
+    if (!m_prompts.AskSongPrefix(FormatDriverString(kPrefixPromptString, path), path, prefix) || prefix.empty()) {
         outcome.message = "no prefix was given for the song files";
         return;
     }
+    prefix = PrefixBesideSource(path, prefix);
     // One song per track.
     const int songCount = ProbeTrackCount(path);
     if (!MayWriteSongFiles(path, prefix, songCount, outcome))
@@ -240,20 +243,28 @@ std::string ConversionDriver::VerifySongs(const std::string& path, const std::st
 bool ConversionDriver::MayWriteSongFiles(const std::string& path, const std::string& prefix, int songCount,
                                          ConversionOutcome& outcome)
 {
-    for (int number = 1; number <= songCount; ++number) {
-        const std::string song = SongFileName(prefix, number);
-        if (!FileExists(song))
-            continue;
+    std::vector<std::string> existing;
+    for (int number = 1; number <= songCount; ++number)
+        if (FileExists(SongFileName(prefix, number)))
+            existing.push_back(SongFileName(prefix, number));
+    bool askEach = true;
+    for (const std::string& song : existing) {
         // Writing a song over the source would destroy the songs still to be read.
         std::error_code error;
         if (std::filesystem::equivalent(song, path, error)) {
             Fail(outcome, kConversionFailedString, path);
             return false;
         }
-        if (!m_prompts.AskYesNo(FormatDriverString(kReplaceSongFileString, song))) {
+        if (!askEach)
+            continue;
+        const ReplaceAnswer answer =
+            m_prompts.AskReplace(FormatDriverString(kReplaceSongFileString, song), existing.size() > 1);
+        if (answer == ReplaceAnswer::No || answer == ReplaceAnswer::Cancel) {
             outcome.message = song + " exists and was not replaced";
+            outcome.stopBatch = answer == ReplaceAnswer::Cancel;
             return false;
         }
+        askEach = answer != ReplaceAnswer::YesToAll;
     }
     return true;
 }

@@ -20,4 +20,5 @@ struct ConversionOutcome {
     int messageId = 0;                 // the string id of the message shown, 0 for none
     std::string message;               // that message's text, or why the entry was skipped or failed
     std::string converterOutput;       // what the converters printed, as a terminal would show it
+    bool stopBatch = false;            // the user asked to stop the rest of the command
 };

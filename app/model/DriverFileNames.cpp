@@ -36,6 +36,14 @@ std::string MakeBackupName(const std::string& path)
     return fresh;
 }
 
+std::string PrefixBesideSource(const std::string& source, const std::string& prefix)
+{
+    const size_t separator = source.rfind('/');
+    if (prefix.empty() || prefix[0] == '/' || separator == std::string::npos)
+        return prefix;
+    return source.substr(0, separator + 1) + prefix;
+}
+
 std::string SongFileName(const std::string& prefix, int number)
 {
     return prefix + std::to_string(number) + ".mid";

@@ -74,12 +74,19 @@ bool DiskFileSystem::Copy(const std::string& from, const std::string& to, bool r
 bool DiskFileSystem::Remove(const std::string& path)
 {
     std::error_code error;
-    return fs::remove(path, error);
+    const bool removed = fs::remove(path, error);
+    if (!removed)
+        lastError_ = error ? path + ": " + error.message() : std::string();
+    return removed;
 }
 
 bool DiskFileSystem::IsWritable(const std::string& path)
 {
-    return ::IsWritable(path);
+    errno = 0;
+    const bool writable = ::IsWritable(path);
+    if (!writable)
+        lastError_ = errno != 0 ? path + ": " + std::strerror(errno) : std::string();
+    return writable;
 }
 
 bool IsWritable(const std::string& path)

@@ -13,7 +13,7 @@ public:
     virtual bool CopyReplacing(const std::string& from, const std::string& to) = 0;
     virtual bool Remove(const std::string& path) = 0;
     virtual bool IsWritable(const std::string& path) = 0;
-    // The system's reason for the last failed copy; empty when unknown.
+    // The system's reason for the last operation that failed; empty when unknown.
     virtual std::string LastError() const { return {}; }
 };
 

@@ -2,6 +2,7 @@
 #include "CadenzorApp.h"
 
 #include "AboutDialog.h"
+#include "BatchProgress.h"
 #include "CadenzorDoc.h"
 #include "CadenzorView.h"
 #include "DocumentLauncher.h"
@@ -120,15 +121,24 @@ void CCADENZORApp::ConnectCommands()
     frame.SetCommandHandler(kIdHelpFormats, [this] { ShowDocument(UiString(kIdsFormatsDocument)); });
     frame.SetRecentFileHandler([this](int index) { OnOpenRecentFile(index); });
     connect(&frame, &CMainFrame::FilesDropped, this, [this](const QStringList& paths) {
-        for (const QString& path : paths)
-            OpenDocumentFile(path);
+        for (const QString& path : paths) {
+            // A folder is browsed, as if one of its files had been chosen in Browse.
+            if (QFileInfo(path).isDir())
+                BrowseDirectory(QDir(path).absolutePath() + QLatin1Char('/'));
+            else
+                OpenDocumentFile(path);
+        }
     });
+    connect(&frame, &CMainFrame::OpenFolderRequested, this, [this](const QString& folder) { m_launcher->Open(folder); });
 }
 
 CCADENZORDoc* CCADENZORApp::OpenDocumentFile(const QString& path)
 {
     size_t before = m_template->Documents().size();
     CCADENZORDoc* document = m_template->OpenDocumentFile(path);
+    // Opening no window without a word would look as if the command had not been given.
+    if (!document && QFileInfo(path).isFile())
+        m_mainFrame->ShowStatus(QStringLiteral("%1 is not a MIDI file").arg(QDir::toNativeSeparators(path)));
     if (document && m_template->Documents().size() > before) {
         m_recentFiles.Add(document->GetPathName());
         m_mainFrame->RefreshRecentFiles();
@@ -139,8 +149,9 @@ CCADENZORDoc* CCADENZORApp::OpenDocumentFile(const QString& path)
 void CCADENZORApp::OnFileOpen()
 {
     const DocTemplateStrings& strings = m_template->Strings();
-    QString filter = QtFileFilter(
-        QStringLiteral("%1|*%2|%3").arg(strings.filterName, strings.filterExtension, UiString(kIdsAllFilesFilter)));
+    QString filter = QtFileFilter(QStringLiteral("%1|*%2|%3%4").arg(strings.filterName, strings.filterExtension,
+                                                                    UiString(kIdsOtherMidiFilters),
+                                                                    UiString(kIdsAllFilesFilter)));
     QString path;
     if (m_modalUi.ChooseFileToOpen(m_mainFrame.get(), filter, strings.filterExtension.mid(1), true, path))
         OpenDocumentFile(path);
@@ -155,12 +166,23 @@ void CCADENZORApp::OnBrowse()
     m_profile.WriteString(kSettings, kBrowseDir, path);
     if (!chosen)
         return;
-    QString directory = DirectoryOf(path);
+    BrowseDirectory(DirectoryOf(path));
+}
+
+void CCADENZORApp::BrowseDirectory(const QString& directory)
+{
     CCADENZORDoc* document = m_template->OpenNewDocument();
     if (document == nullptr)
         return;
     document->SetTitle(QDir::toNativeSeparators(directory));
-    document->AddDirectory(directory);
+    {
+        BatchProgress progress(m_mainFrame.get(), QStringLiteral("Reading %1").arg(QDir::toNativeSeparators(directory)));
+        document->AddDirectory(directory, [&progress](int done, int total, const std::string& file) {
+            return progress.NextFile(done, total, file);
+        });
+    }
+    const int files = document->List().Count();
+    m_mainFrame->ShowStatus(files == 1 ? QStringLiteral("1 MIDI file") : QStringLiteral("%1 MIDI files").arg(files));
 }
 
 void CCADENZORApp::OnOpenRecentFile(int index)

@@ -52,6 +52,8 @@ public:
 
     void OnFileOpen();
     void OnBrowse();
+    // A Browse list of directory (which ends in a separator), with progress for a long scan.
+    void BrowseDirectory(const QString& directory);
     void OnOpenRecentFile(int index);
     void OnCheckFormat();
     void OnAppAbout();

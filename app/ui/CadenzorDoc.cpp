@@ -13,7 +13,10 @@
 #include <algorithm>
 
 CCADENZORDoc::CCADENZORDoc(const int& checkFormat, UserPrompts& prompts, QString untitledName)
-    : m_prompts(prompts), m_list(checkFormat), m_driver(m_list, prompts), m_strTitle(std::move(untitledName))
+    : m_prompts(prompts),
+      m_commandPrompts(prompts),
+      m_list(checkFormat),
+      m_driver(m_list, m_commandPrompts), m_strTitle(std::move(untitledName))
 {
     m_list.SetUpdateHandler([this] { UpdateAllViews(nullptr); });
 }
@@ -39,14 +42,15 @@ bool CCADENZORDoc::OnOpenDocument(const QString& path)
     return true;
 }
 
-void CCADENZORDoc::AddDirectory(const QString& directory)
+void CCADENZORDoc::AddDirectory(const QString& directory, const MidiFileList::ScanProgress& progress)
 {
-    m_list.AddDirectory(ToStdString(directory));
+    m_directory = ToStdString(directory);
+    m_list.AddDirectory(m_directory, progress);
 }
 
-void CCADENZORDoc::ConvertEntry(int index, int target)
+ConversionOutcome CCADENZORDoc::ConvertEntry(int index, int target)
 {
-    m_driver.ConvertEntry(index, target);
+    return m_driver.ConvertEntry(index, target);
 }
 
 void CCADENZORDoc::SetTitle(const QString& title)

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "ConversionDriver.h"
+#include "CommandPrompts.h"
 #include "MidiFileList.h"
 
 #include <QObject>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 class CCADENZORView;
@@ -25,8 +27,11 @@ public:
     // that cannot be read at all is reported as such.
     bool OnOpenDocument(const QString& path);
     // Adds every MIDI file of directory (which ends in a separator) and updates the views.
-    void AddDirectory(const QString& directory);
-    void ConvertEntry(int index, int target);
+    void AddDirectory(const QString& directory, const MidiFileList::ScanProgress& progress = {});
+    // The driver's messages are not shown but kept in the outcome, for the command's failure list.
+    ConversionOutcome ConvertEntry(int index, int target);
+    // The directory of a Browse list, with its separator; empty for any other list.
+    const std::string& ListedDirectory() const { return m_directory; }
 
     const MidiFileList& List() const { return m_list; }
     bool IsModified() const { return false; }
@@ -52,9 +57,11 @@ signals:
 
 private:
     UserPrompts& m_prompts;
+    CommandPrompts m_commandPrompts;
     MidiFileList m_list;
     ConversionDriver m_driver;
     QString m_strTitle;
     QString m_strPathName;
+    std::string m_directory;
     std::vector<CCADENZORView*> m_views;
 };

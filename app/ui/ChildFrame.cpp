@@ -5,26 +5,21 @@
 #include "CadenzorView.h"
 #include "Icons.h"
 
-#include <QScrollArea>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
+namespace {
+// A first size in average characters and lines of the font: room for the name, the format and
+// the size of a file, and a screenful of rows.
+constexpr int kInitialChars = 90;
+constexpr int kInitialLines = 24;
+}  // namespace
 
 CChildFrame::CChildFrame(CCADENZORView* view, QWidget* parent) : QMdiSubWindow(parent), m_view(view)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(AppIcon());
-    auto* scroller = new QScrollArea;
-    scroller->setWidget(view);
-    scroller->setWidgetResizable(false);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setFocusProxy(view);
-    setWidget(scroller);
-    // Exactly the form, without scroll bars, to start with.
-    QStyleOptionTitleBar titleBar;
-    titleBar.initFrom(this);
-    int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
-    int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, &titleBar, this);
-    resize(view->width() + 2 * border, view->height() + title + border);
+    // The view fills the window and grows with it.
+    setWidget(view);
+    const QFontMetrics metrics = view->fontMetrics();
+    resize(kInitialChars * metrics.averageCharWidth(), kInitialLines * metrics.height());
     connect(&view->GetDocument(), &CCADENZORDoc::FrameTitlesChanged, this, &CChildFrame::UpdateTitle);
     UpdateTitle();
 }

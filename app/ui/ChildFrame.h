@@ -1,5 +1,5 @@
-// A document window: one view of a list document inside the main frame's window area. A view
-// smaller than its form scrolls.
+// A document window: one view of a list document inside the main frame's window area. The view
+// fills the window.
 #pragma once
 
 #include <QMdiSubWindow>

@@ -40,9 +40,15 @@ void DialogPrompts::ShowMessage(int /*stringId*/, const std::string& text)
 
 bool DialogPrompts::AskPrefix(const std::string& prompt, std::string& prefix)
 {
+    return AskSongPrefix(prompt, std::string(), prefix);
+}
+
+bool DialogPrompts::AskSongPrefix(const std::string& prompt, const std::string& source, std::string& prefix)
+{
     ModalState modal(m_owner);
     CPrefixDialog dialog(m_owner);
     dialog.m_strPrompt = QString::fromStdString(prompt);
+    dialog.m_strSource = FromStdString(source);
     dialog.m_strPrefix = FromStdString(prefix);
     if (m_modalUi.ExecDialog(dialog) != QDialog::Accepted)
         return false;
@@ -54,4 +60,12 @@ bool DialogPrompts::AskYesNo(const std::string& question)
 {
     ModalState modal(m_owner);
     return m_modalUi.AskYesNo(m_owner, QString::fromStdString(question));
+}
+
+ReplaceAnswer DialogPrompts::AskReplace(const std::string& question, bool several)
+{
+    if (!several)
+        return AskYesNo(question) ? ReplaceAnswer::Yes : ReplaceAnswer::No;
+    ModalState modal(m_owner);
+    return m_modalUi.AskReplace(m_owner, QString::fromStdString(question));
 }

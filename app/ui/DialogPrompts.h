@@ -16,7 +16,9 @@ public:
 
     void ShowMessage(int stringId, const std::string& text) override;
     bool AskPrefix(const std::string& prompt, std::string& prefix) override;
+    bool AskSongPrefix(const std::string& prompt, const std::string& source, std::string& prefix) override;
     bool AskYesNo(const std::string& question) override;
+    ReplaceAnswer AskReplace(const std::string& question, bool several) override;
 
 private:
     ModalUi& m_modalUi;

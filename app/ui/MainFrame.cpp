@@ -26,6 +26,8 @@ namespace {
 // A first size that holds a document window with room to cascade a few more.
 constexpr int kInitialWidth = 760;
 constexpr int kInitialHeight = 520;
+// Long enough to be read after a command, short enough not to pass for the state of the next.
+constexpr int kStatusMs = 20000;
 
 // The target format of a convert command, or -1.
 int ConvertTarget(int commandId)
@@ -224,12 +226,16 @@ std::vector<CCADENZORView*> CMainFrame::Views() const
 void CMainFrame::AttachFrame(CChildFrame* child)
 {
     connect(child->View(), &CCADENZORView::SelectionChanged, this, &CMainFrame::UpdateCommandUi);
+    connect(child->View(), &CCADENZORView::StatusMessage, this, &CMainFrame::ShowStatus);
+    connect(child->View(), &CCADENZORView::OpenFolderRequested, this, &CMainFrame::OpenFolderRequested);
     connect(&child->View()->GetDocument(), &CCADENZORDoc::FrameTitlesChanged, this, &CMainFrame::UpdateFrameTitle);
     connect(child, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateFrameTitle);
 }
 
 void CMainFrame::OnCommand(int commandId)
 {
+    // The prompt of the menu entry or button goes with its command: "Ready", or what it reports.
+    statusBar()->clearMessage();
     int target = ConvertTarget(commandId);
     CCADENZORView* view = ActiveView();
     if (target >= 0) {
@@ -358,6 +364,11 @@ void CMainFrame::EndModalState()
 {
     for (CCADENZORView* view : Views())
         view->EndModalState();
+}
+
+void CMainFrame::ShowStatus(const QString& text)
+{
+    statusBar()->showMessage(text, kStatusMs);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

@@ -48,8 +48,12 @@ public:
     void BeginModalState();
     void EndModalState();
 
+    // An outcome in the message pane, until it times out or a prompt covers it.
+    void ShowStatus(const QString& text);
+
 signals:
     void FilesDropped(const QStringList& paths);
+    void OpenFolderRequested(const QString& folder);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

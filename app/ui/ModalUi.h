@@ -2,6 +2,8 @@
 // dialogs. The desktop shows them; tests replace them to run headless.
 #pragma once
 
+#include "UserPrompts.h"
+
 #include <QString>
 
 class QDialog;
@@ -14,6 +16,8 @@ public:
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
     // A Yes / No box; Yes = true.
     virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
+    // A box with Yes, Yes to all, No and Cancel.
+    virtual ReplaceAnswer AskReplace(QWidget* parent, const QString& question) = 0;
     // The open-file dialog, single selection. qtFilter is in QFileDialog's form; path holds the
     // initial file name on entry and the chosen file after OK; with mustExist off a name may be
     // typed that names no file yet. False on Cancel.

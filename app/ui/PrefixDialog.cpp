@@ -2,9 +2,12 @@
 #include "PrefixDialog.h"
 
 #include "DialogUnits.h"
+#include "DriverFileNames.h"
+#include "PathText.h"
 #include "ResourceIds.h"
 
 #include <QLabel>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -12,7 +15,7 @@
 
 namespace {
 constexpr int kWidth = 186;
-constexpr int kHeight = 81;
+constexpr int kHeight = 92;  // with a line below the edit box for the folder of the songs
 constexpr int kPromptHeight = 29;
 // A prompt with a long path may grow down to just above the edit box rather than be cut.
 constexpr int kPromptMaxHeight = 42;
@@ -22,6 +25,7 @@ CPrefixDialog::CPrefixDialog(QWidget* parent)
     : QDialog(parent),
       m_prompt(new QLabel(this)),
       m_prefix(new QLineEdit(this)),
+      m_folder(new QLabel(this)),
       m_ok(new QPushButton(tr("OK"), this)),
       m_cancel(new QPushButton(tr("Cancel"), this))
 {
@@ -39,6 +43,12 @@ CPrefixDialog::CPrefixDialog(QWidget* parent)
 
     m_prefix->setObjectName(QString::number(kIdcPrefixEdit));
     m_prefix->setGeometry(units.Rect(14, 52, 156, 13));
+
+    m_folder->setObjectName(QString::number(kIdcPrefixFolder));
+    m_folder->setTextFormat(Qt::PlainText);
+    m_folder->setGeometry(units.Rect(14, 69, 165, 18));
+    m_folder->setWordWrap(true);
+    connect(m_prefix, &QLineEdit::textChanged, this, [this] { m_folder->setText(FolderText()); });
 
     m_ok->setObjectName(QString::number(kIdOk));
     m_ok->setDefault(true);
@@ -60,6 +70,7 @@ void CPrefixDialog::showEvent(QShowEvent* event)
     int needed = m_prompt->heightForWidth(m_prompt->width());
     m_prompt->resize(m_prompt->width(), std::clamp(needed, units.Y(kPromptHeight), units.Y(kPromptMaxHeight)));
     m_prefix->setText(m_strPrefix);
+    m_folder->setText(FolderText());
     m_prefix->selectAll();
     m_prefix->setFocus();
     QDialog::showEvent(event);
@@ -69,4 +80,13 @@ void CPrefixDialog::accept()
 {
     m_strPrefix = m_prefix->text();
     QDialog::accept();
+}
+
+QString CPrefixDialog::FolderText() const
+{
+    const QString prefix = FromStdString(PrefixBesideSource(ToStdString(m_strSource), ToStdString(m_prefix->text())));
+    if (prefix.isEmpty())
+        return QString();
+    // The prefix's last part names the files; what comes before it is their folder.
+    return QStringLiteral("Song files go to: ") + QFileInfo(prefix + QLatin1Char('1')).absolutePath();
 }

@@ -16,6 +16,11 @@ public:
 
     QString m_strPrompt;
     QString m_strPrefix;
+    // The file the songs come from: the dialog shows the folder the prefix puts them in.
+    QString m_strSource;
+
+    // "Song files go to: <folder>" for the prefix typed so far.
+    QString FolderText() const;
 
     void accept() override;
 
@@ -25,6 +30,7 @@ protected:
 private:
     QLabel* m_prompt;
     QLineEdit* m_prefix;
+    QLabel* m_folder;
     QPushButton* m_ok;
     QPushButton* m_cancel;
 };

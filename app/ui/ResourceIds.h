@@ -34,6 +34,7 @@ constexpr int kIdcFormatHeader = 1003;
 // Controls of the prefix dialog
 constexpr int kIdcPrefixPrompt = 1057;
 constexpr int kIdcPrefixEdit = 1058;
+constexpr int kIdcPrefixFolder = 1059;
 
 // Buttons shared by the dialogs
 constexpr int kIdOk = 1;

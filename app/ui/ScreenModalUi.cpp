@@ -21,6 +21,22 @@ bool ScreenModalUi::AskYesNo(QWidget* parent, const QString& question)
     return box.exec() == QMessageBox::Yes;
 }
 
+ReplaceAnswer ScreenModalUi::AskReplace(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, UiString(kIdsAppTitle), question,
+                    QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel, parent);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return ReplaceAnswer::Yes;
+    case QMessageBox::YesToAll:
+        return ReplaceAnswer::YesToAll;
+    case QMessageBox::No:
+        return ReplaceAnswer::No;
+    default:
+        return ReplaceAnswer::Cancel;
+    }
+}
+
 bool ScreenModalUi::ChooseFileToOpen(QWidget* parent, const QString& qtFilter, const QString& defaultSuffix,
                                      bool mustExist, QString& path)
 {

@@ -1,24 +1,26 @@
 // Screenshot tool: opens directories (as Browse lists) and files in the application, with a
 // throwaway profile, and saves PNG images of the main window, of the prefix dialog and of the
-// help windows (shown as on a desktop without a program for the RTF documents).
+// help windows (shown as on a desktop without a program for the RTF documents); or runs the
+// collection screenshots.
 #include "CadenzorApp.h"
 #include "CadenzorDoc.h"
 #include "CadenzorView.h"
 #include "DocumentTemplate.h"
 #include "DriverStrings.h"
+#include "FileListModel.h"
 #include "FormatProbe.h"
 #include "HelpWindow.h"
 #include "Icons.h"
 #include "MainFrame.h"
 #include "PrefixDialog.h"
 #include "ScreenModalUi.h"
+#include "ScreenshotCollection.h"
 #include "UiStrings.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QTemporaryDir>
 
@@ -65,8 +67,11 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.size() == 3 && arguments[0] == QLatin1String("--collection"))
+        return RunCollectionScreenshots(QDir(arguments[2]), arguments[1].toInt());
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: cadenzor_screenshot OUTPUT_DIR DIRECTORY_OR_FILE...\n");
+        std::fprintf(stderr, "usage: cadenzor_screenshot OUTPUT_DIR DIRECTORY_OR_FILE...\n"
+                             "       cadenzor_screenshot --collection FILES OUTPUT_DIR\n");
         return 1;
     }
     QDir output(arguments.takeFirst());
@@ -100,11 +105,15 @@ int main(int argc, char* argv[])
         }
     }
     frame.MdiArea()->cascadeSubWindows();
+    // The list fills its window: shown as a user would look at a large folder.
+    if (frame.ActiveChild())
+        frame.ActiveChild()->showMaximized();
     // Show a selection in the active list, as a user about to convert would have it.
     if (CCADENZORView* view = frame.ActiveView()) {
-        auto* rows = view->findChild<QListWidget*>();
-        for (int row = 0; row < rows->count() && row < 2; ++row)
-            rows->item(row)->setSelected(true);
+        std::vector<int> entries;
+        for (int row = 0; row < view->Model()->rowCount() && row < 2; ++row)
+            entries.push_back(view->Model()->EntryAt(row));
+        view->SelectEntries(entries);
     }
     frame.UpdateCommandUi();
     bool saved = Save(frame, output.filePath(QStringLiteral("main-window.png")));

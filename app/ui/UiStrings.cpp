@@ -35,6 +35,7 @@ const std::map<int, const char*>& StringTable()
         {kIdsAboutCaption, "About CADENZOR"},
         {kIdsAboutVersion, "CADENZOR Version 1.0"},
         {kIdsAllFilesFilter, "All Files (*.*)|*.*||"},
+        {kIdsOtherMidiFilters, "Karaoke Midi Files (*.kar)|*.kar|RIFF Midi Files (*.rmi)|*.rmi|"},
 
         {kIdFileOpen, "Open an existing document\nOpen"},
         {kIdBrowse,

@@ -1,5 +1,5 @@
 // chansplt: converts a format 0 file into a format 1 file with a tempo track and one track per
-// channel in use, by one read of the source per output track.
+// channel in use, by one read of the source; the channel tracks are joined in after it.
 #include <cstdio>
 
 #include "ChanSplitReader.h"
@@ -48,19 +48,6 @@ bool AcceptsSource(const char* source)
     return true;
 }
 
-// One read of the source into writer; false when the pass could not read the source to its end
-// because of a reported error.
-bool RunPass(ChanSplitReader& pass, MidiWriter& writer, const char* source)
-{
-    if (!pass.File()) {
-        ReportOpenFailure(source);
-        return false;
-    }
-    pass.writer = &writer;
-    pass.ReadFile();
-    return !pass.errorReported;
-}
-
 int Split(const char* source, const char* destination)
 {
     if (!AcceptsSource(source))
@@ -76,14 +63,18 @@ int Split(const char* source, const char* destination)
     {
         MidiWriter writer(destination, output.File(), &writeFailed);
         std::fputs("write tempo track\n", stderr);
-        ChanSplitReader tempoPass(source, ChanSplitReader::kTempoPass);
-        complete = RunPass(tempoPass, writer, source);
-        for (int channel = 0; channel < 16 && complete; ++channel) {
-            if (!tempoPass.usedChannels.test(static_cast<size_t>(channel)))
+        ChanSplitReader split(source, writer);
+        if (!split.File()) {
+            ReportOpenFailure(source);
+            return 1;
+        }
+        split.ReadFile();
+        complete = !split.errorReported;
+        for (int channel = 0; channel < ChanSplitReader::kChannels && complete; ++channel) {
+            if (!split.usedChannels.test(static_cast<size_t>(channel)))
                 continue;
             std::fprintf(stderr, "write track (channel %d)\n", channel + 1);
-            ChanSplitReader channelPass(source, channel);
-            complete = RunPass(channelPass, writer, source);
+            complete = split.JoinChannelTrack(channel);
         }
     }  // the writer patches the track count
     if (!complete || writeFailed || !CommitOutput(output))

@@ -1,21 +1,40 @@
-// ChanSplitReader: the tempo pass and the channel passes of chansplt.
+// ChanSplitReader: the tempo track as it comes, the channel tracks aside, and their joining.
 #include "ChanSplitReader.h"
 
 #include <cstdio>
 
+#include "common/NewOwned.h"
+
 #include "ReaderFlags.h"
 
-ChanSplitReader::ChanSplitReader(const char* path, int channel)
-    : MidiReader(path, nullptr, ReadWindowed), channel(channel)
+namespace {
+const char kNoTemporaryFile[] = "cannot create a temporary file";
+}
+
+ChanSplitReader::ChanSplitReader(const char* path, MidiWriter& output)
+    : MidiReader(path, nullptr, ReadWindowed), output(output)
 {
     flags = GenericControllers | GenericMeta | GenericSysex;
 }
 
-bool ChanSplitReader::Writes(int ch)
+MidiWriter* ChanSplitReader::Channel(int ch)
 {
-    if (IsTempoPass())
-        usedChannels.set(static_cast<size_t>(ch & 0x0F));
-    return ch == channel;
+    std::unique_ptr<ChannelTrack>& track = channelTracks[static_cast<size_t>(ch & 0x0F)];
+    usedChannels.set(static_cast<size_t>(ch & 0x0F));
+    if (!track)
+        track = NewOwned<ChannelTrack>(outputDivision, trackOpen, trackBegan);
+    MidiWriter* writer = track ? track->Writer(now) : nullptr;
+    if (!writer)
+        Error(kNoTemporaryFile);
+    return writer;
+}
+
+bool ChanSplitReader::JoinChannelTrack(int channel)
+{
+    std::unique_ptr<ChannelTrack>& track = channelTracks[static_cast<size_t>(channel)];
+    bool joined = track && track->JoinInto(output, now);
+    track.reset();  // its temporary file goes at once
+    return joined;
 }
 
 void ChanSplitReader::Error(const char* message)
@@ -27,139 +46,143 @@ void ChanSplitReader::Error(const char* message)
 
 void ChanSplitReader::OnHeader(int, int, int division)
 {
-    if (IsTempoPass())
-        writer->WriteHeader(1, 0, division);
+    output.WriteHeader(1, 0, division);
+    outputDivision = division;
 }
 
 // A source that says format 0 but holds several tracks is taken as one song in track order: the
-// output track spans them all, so no event lands outside a track chunk.
+// output tracks span them all, so no event lands outside a track chunk.
 void ChanSplitReader::OnTrackStart(int number, uint32_t, int)
 {
-    if (number == 1)
-        writer->BeginTrack();
+    if (number != 1)
+        return;
+    output.BeginTrack();
+    StepChannelTracks(&MidiWriter::BeginTrack);
+    trackOpen = true;
+    trackBegan = now;
 }
 
 void ChanSplitReader::OnTrackEnd(int number)
 {
-    if (number >= trackCount)
-        writer->EndTrack();
+    if (number < trackCount)
+        return;
+    output.EndTrack();
+    StepChannelTracks(&MidiWriter::EndTrack);
+    trackOpen = false;
+}
+
+void ChanSplitReader::StepChannelTracks(void (MidiWriter::*step)())
+{
+    for (std::unique_ptr<ChannelTrack>& track : channelTracks) {
+        if (MidiWriter* writer = track ? track->Writer(now) : nullptr)
+            (writer->*step)();
+    }
 }
 
 void ChanSplitReader::OnDeltaTime(uint32_t ticks)
 {
-    writer->AddDelta(ticks);
+    output.AddDelta(ticks);
+    now += ticks;
 }
 
 void ChanSplitReader::OnMetaInFile(int type, FILE* file, int offset, uint32_t length)
 {
-    if (IsTempoPass())
-        writer->WriteMetaFromFile(type, file, offset, length);
+    output.WriteMetaFromFile(type, file, offset, length);
 }
 
 void ChanSplitReader::OnMetaEvent(int type, uint32_t length, const unsigned char* data)
 {
-    if (IsTempoPass())
-        writer->WriteMeta(type, length, data);
+    output.WriteMeta(type, length, data);
 }
 
 void ChanSplitReader::OnProgramChange(int ch, int program)
 {
-    if (Writes(ch))
+    if (MidiWriter* writer = Channel(ch))
         writer->WriteProgramChange(ch, program);
 }
 
 void ChanSplitReader::OnController(int ch, int controller, int value)
 {
-    if (Writes(ch))
+    if (MidiWriter* writer = Channel(ch))
         writer->WriteController(ch, controller, value);
 }
 
 void ChanSplitReader::OnNoteOn(int ch, int note, int velocity)
 {
-    if (Writes(ch))
+    if (MidiWriter* writer = Channel(ch))
         writer->WriteNoteOn(ch, note, velocity);
 }
 
 void ChanSplitReader::OnNoteOff(int ch, int note, int velocity)
 {
-    if (Writes(ch))
+    if (MidiWriter* writer = Channel(ch))
         writer->WriteNoteOff(ch, note, velocity);
 }
 
 void ChanSplitReader::OnPitchBend(int ch, int value)
 {
-    if (Writes(ch))
+    if (MidiWriter* writer = Channel(ch))
         writer->WritePitchBend(ch, value);
 }
 
 void ChanSplitReader::OnPolyPressure(int ch, int note, int value)
 {
-    if (Writes(ch))
+    if (MidiWriter* writer = Channel(ch))
         writer->WritePolyPressure(ch, note, value);
 }
 
 void ChanSplitReader::OnChannelPressure(int ch, int value)
 {
-    if (Writes(ch))
+    if (MidiWriter* writer = Channel(ch))
         writer->WriteChannelPressure(ch, value);
 }
 
 void ChanSplitReader::OnSongPosition(int value)
 {
-    if (IsTempoPass())
-        writer->WriteSongPosition(value);
+    output.WriteSongPosition(value);
 }
 
 void ChanSplitReader::OnSongSelect(int song)
 {
-    if (IsTempoPass())
-        writer->WriteSongSelect(song);
+    output.WriteSongSelect(song);
 }
 
 void ChanSplitReader::OnTuneRequest()
 {
-    if (IsTempoPass())
-        writer->WriteTuneRequest();
+    output.WriteTuneRequest();
 }
 
 void ChanSplitReader::OnClock()
 {
-    if (IsTempoPass())
-        writer->WriteClock();
+    output.WriteClock();
 }
 
 void ChanSplitReader::OnStart()
 {
-    if (IsTempoPass())
-        writer->WriteStart();
+    output.WriteStart();
 }
 
 void ChanSplitReader::OnContinue()
 {
-    if (IsTempoPass())
-        writer->WriteContinue();
+    output.WriteContinue();
 }
 
 void ChanSplitReader::OnStop()
 {
-    if (IsTempoPass())
-        writer->WriteStop();
+    output.WriteStop();
 }
 
 void ChanSplitReader::OnActiveSensing()
 {
-    if (IsTempoPass())
-        writer->WriteActiveSensing();
+    output.WriteActiveSensing();
 }
 
 void ChanSplitReader::OnSysexInFile(FILE* file, int offset, uint32_t length)
 {
-    if (IsTempoPass())
-        writer->WriteSysexFromFile(file, offset, length);
+    output.WriteSysexFromFile(file, offset, length);
 }
 
 void ChanSplitReader::OnSysex(uint32_t length, const unsigned char* data)
 {
-    if (IsTempoPass())
-        writer->WriteSysex(length, data);
+    output.WriteSysex(length, data);
 }

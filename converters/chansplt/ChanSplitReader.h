@@ -1,24 +1,31 @@
-// ChanSplitReader: one pass of chansplt over a format 0 file. The tempo pass writes the meta, system
-// exclusive and system messages and notes the channels in use; a channel pass writes one channel's
-// messages. Every pass adds every delta, so all output tracks keep the source's timing.
+// ChanSplitReader: chansplt's one read of a format 0 file. The meta, system exclusive and system
+// messages go into the tempo track as they come; each channel's messages into a track of its own,
+// kept aside until the source is read and then joined into the output in channel order. Every track
+// gets every delta, so all output tracks keep the source's timing.
 #pragma once
 
+#include <array>
 #include <bitset>
+#include <cstdint>
+#include <memory>
 
+#include "ChannelTrack.h"
 #include "MidiReader.h"
 #include "MidiWriter.h"
+#include "common/ConverterProgress.h"
 
 class ChanSplitReader : public MidiReader {
 public:
-    static constexpr int kTempoPass = -1;
+    static constexpr int kChannels = 16;
 
-    // Opens path itself; channel is 0 to 15, or kTempoPass.
-    ChanSplitReader(const char* path, int channel);
+    // Opens path itself; the tempo track goes into output, which the channel tracks are joined into.
+    ChanSplitReader(const char* path, MidiWriter& output);
 
-    int channel;
-    std::bitset<16> usedChannels;  // filled by the tempo pass
-    MidiWriter* writer = nullptr;  // borrowed; set before ReadFile
-    bool errorReported = false;    // the conversion stops after this pass
+    std::bitset<kChannels> usedChannels;
+    bool errorReported = false;  // the conversion stops after the read
+
+    // Appends channel's track to the output; false when it could not be written.
+    bool JoinChannelTrack(int channel);
 
     void Error(const char* message) override;
     void OnHeader(int format, int trackCount, int division) override;
@@ -38,6 +45,7 @@ public:
     void OnSongSelect(int song) override;
     void OnTuneRequest() override;
     void OnClock() override;
+    void OnProgress(int percent) override { ReportConverterProgress(percent); }
     void OnStart() override;
     void OnContinue() override;
     void OnStop() override;
@@ -46,7 +54,16 @@ public:
     void OnSysex(uint32_t length, const unsigned char* data) override;
 
 private:
-    bool IsTempoPass() const { return channel == kTempoPass; }
-    // True when this pass writes a message of ch; the tempo pass records ch as used instead.
-    bool Writes(int ch);
+    // Channel ch's track writer, up to the present time; made on the channel's first message. Null
+    // when it cannot be made (reported; the read stops).
+    MidiWriter* Channel(int ch);
+    // step (beginning or ending the track) on every channel track made so far, up to the present time.
+    void StepChannelTracks(void (MidiWriter::*step)());
+
+    MidiWriter& output;
+    std::array<std::unique_ptr<ChannelTrack>, kChannels> channelTracks;
+    int outputDivision = 0;
+    bool trackOpen = false;
+    uint64_t now = 0;        // ticks since the source's first track began
+    uint64_t trackBegan = 0;  // the time the output tracks were begun
 };

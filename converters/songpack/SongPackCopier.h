@@ -2,6 +2,7 @@
 #pragma once
 
 #include "MidiCopier.h"
+#include "common/ConverterProgress.h"
 
 class SongPackCopier : public MidiCopier {
 public:
@@ -11,4 +12,5 @@ public:
     // again, so its warnings come once, from the copy.
     void Warning(const char* message) override;
     void OnHeader(int format, int trackCount, int division) override;
+    void OnProgress(int percent) override { ReportConverterProgress(percent); }
 };

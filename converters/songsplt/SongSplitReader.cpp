@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/ConverterOptions.h"
+#include "common/ConverterProgress.h"
 #include "common/ConverterReports.h"
 #include "common/NewOwned.h"
 
@@ -107,6 +108,7 @@ void SongSplitReader::OnTrackEnd(int)
 
 void SongSplitReader::OnProgress(int percent)
 {
+    ReportConverterProgress(percent);
     if (!songSplitRun.quiet)
         std::fprintf(stderr, "%-3d%%\r", percent);
 }

@@ -12,6 +12,7 @@
 #include "TrackMergeScanner.h"
 #include "TrackMergeState.h"
 #include "common/AtomicOutput.h"
+#include "common/ConverterProgress.h"
 #include "common/ConverterReports.h"
 #include "common/NewOwned.h"
 
@@ -46,6 +47,7 @@ void ReportPercentage()
     if (!m.quiet)
         std::fprintf(stderr, "%d%%\r", percent);
     m.lastPercent = percent;
+    ReportConverterProgress(percent);
 }
 
 // Adds ticks to the output in pieces the writer takes as one delta each.
@@ -57,6 +59,17 @@ void AddTicks(int64_t ticks)
     mergeState.writer->AddDelta(static_cast<uint32_t>(ticks));
 }
 
+// Track k's reader. Each reads through a handle of its own, so that a window moving on finds the
+// handle where it left it and reads on with no seek; a shared handle would be moved by every other
+// track in between. The scanner's handle, shared, when the file cannot be opened once more.
+std::unique_ptr<TrackMergeReader> NewTrackReader(const char* sourcePath, int k)
+{
+    auto reader = NewOwned<TrackMergeReader>(sourcePath, nullptr, k + 1);
+    if (reader && !reader->File())
+        reader = NewOwned<TrackMergeReader>(sourcePath, mergeState.scanner->File(), k + 1);
+    return reader;
+}
+
 // Gives every track a reader standing just past its first delta. A track without data has neither
 // a delta nor an event and is finished at once. False when a reader cannot be made (reported here) or
 // a first delta runs past the end of the file (reported by the reader).
@@ -66,7 +79,7 @@ bool PlaceTrackReaders(const char* sourcePath)
     for (int i = 0; i < m.trackCount; ++i) {
         if (m.trackPos[i] >= m.trackEnd[i])
             continue;
-        m.trackReaders[i] = NewOwned<TrackMergeReader>(sourcePath, m.scanner->File(), i + 1);
+        m.trackReaders[i] = NewTrackReader(sourcePath, i);
         TrackMergeReader* reader = m.trackReaders[i].get();
         if (!reader) {
             ReportOutOfMemory();

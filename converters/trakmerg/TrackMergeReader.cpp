@@ -20,8 +20,8 @@ bool NeedsRefresh(int32_t trackValue, int32_t channelValue)
 
 }  // namespace
 
-TrackMergeReader::TrackMergeReader(const char* sourcePath, FILE* sharedFile, int number)
-    : MidiReader(sourcePath, sharedFile, ReadWindowed)
+TrackMergeReader::TrackMergeReader(const char* sourcePath, FILE* file, int number)
+    : MidiReader(sourcePath, file, ReadWindowed)
 {
     flags = GenericControllers | GenericMeta | GenericSysex;
     trackNumber = number;

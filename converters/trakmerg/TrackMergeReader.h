@@ -10,9 +10,9 @@
 
 class TrackMergeReader : public MidiReader {
 public:
-    // Reads through its own window over the scanner's handle, which it does not own. number (from 1)
-    // names the track in the reader's warnings.
-    TrackMergeReader(const char* sourcePath, FILE* sharedFile, int number);
+    // Reads through its own window over a handle of its own, or over file (shared, not owned) when
+    // given. number (from 1) names the track in the reader's warnings.
+    TrackMergeReader(const char* sourcePath, FILE* file, int number);
 
     // "error: %s\n" on standard output; stops reading.
     void Error(const char* message) override;

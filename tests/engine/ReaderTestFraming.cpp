@@ -202,12 +202,15 @@ TEST(ReaderFraming, ChannelScan)
         {"the scan stops at an undefined status", {0x00, 0x91, 0x3C, 0x40, 0x00, 0xF4, 0x00, 0x93, 0x3C, 0x40}, 0, 1},
         {"only the first window counts", Concat({longChannel0, {0x00, 0x91, 0x3C, 0x40}}), 0, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Lines log = ReadSmf(OneTrack(c.events), c.flags, {"Header"}).log;
-        ASSERT_FALSE(log.empty());
-        unsigned length = static_cast<unsigned>(c.events.size() + 4);
-        EXPECT_EQ(log.front(), "TrackStart 1 " + std::to_string(length) + " " + std::to_string(c.channel));
+    // The same in both modes: a whole-file buffer scans no further than the window would.
+    for (int mode : {MidiStream::ReadWindowed, MidiStream::WholeFile}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mode == MidiStream::WholeFile ? ", whole file" : ", windowed"));
+            Lines log = ReadSmf(OneTrack(c.events), c.flags, {"Header"}, mode).log;
+            ASSERT_FALSE(log.empty());
+            unsigned length = static_cast<unsigned>(c.events.size() + 4);
+            EXPECT_EQ(log.front(), "TrackStart 1 " + std::to_string(length) + " " + std::to_string(c.channel));
+        }
     }
     Lines skipped = ReadSmf(OneTrack(kNote), SkipTrackEvents).log;
     EXPECT_EQ(skipped, (Lines{"Header 0 1 96", "TrackStart 1 8 -1", "TrackEnd 1", "Progress 100", "FileEnd"}));

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ConversionDriver.h"
+#include "common/ConverterProgress.h"
 #include "DriverFileNames.h"
 #include "DriverStrings.h"
 #include "FileNames.h"
@@ -134,9 +135,12 @@ TEST_F(ConversionDriverTest, UnreadableEntryBecomesAnErrorEvenWithoutTheCheckOpt
     const int index = Add("cut.mid", cutShort);
     ASSERT_EQ(list.FormatAt(index), kFormat1);
 
-    driver.ConvertEntry(index, kFormat0);
+    const ConversionOutcome outcome = driver.ConvertEntry(index, kFormat0);
 
     EXPECT_EQ(list.FormatAt(index), kFormatError);
+    // The reader's reason, for the row's tooltip and the failure list.
+    EXPECT_NE(list.ReadErrorAt(index).find("at offset 0x"), std::string::npos) << list.ReadErrorAt(index);
+    EXPECT_NE(outcome.message.find(list.ReadErrorAt(index)), std::string::npos) << outcome.message;
     EXPECT_EQ(FilesOnDisk(), Names{"cut.mid"});
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("cut.mid")), cutShort);
     EXPECT_TRUE(prompts.messages.empty());
@@ -298,6 +302,73 @@ TEST_F(ConversionDriverTest, ExistingSongFileIsReplacedOnlyWhenTheUserSaysYes)
     EXPECT_TRUE(prompts.messages.empty());
 }
 
+TEST_F(ConversionDriverTest, SeveralExistingSongFilesAreAskedWithYesToAllAndCancel)
+{
+    const Bytes users = {'m', 'i', 'n', 'e'};
+    const int index = Add("song.mid", fixtures::Format2(3).Build());
+    for (const char* name : {"song1.mid", "song2.mid", "song3.mid"})
+        SmfBuilder::WriteFileBytes(dir.File(name), users);
+
+    // Cancel keeps every file and asks the command to stop.
+    prompts.replaceAnswers = {ReplaceAnswer::Yes, ReplaceAnswer::Cancel};
+    ConversionOutcome cancelled = driver.ConvertEntry(index, kFormat0);
+    EXPECT_TRUE(cancelled.stopBatch);
+    EXPECT_EQ(prompts.replaceQuestions.size(), 2u);
+    EXPECT_TRUE(prompts.replaceQuestions[0].second);
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("song1.mid")), users);
+
+    // Yes to all is the last question.
+    prompts.replaceQuestions.clear();
+    prompts.replaceAnswers = {ReplaceAnswer::YesToAll};
+    ConversionOutcome replaced = driver.ConvertEntry(index, kFormat0);
+    EXPECT_EQ(replaced.result, ConversionResult::Converted);
+    EXPECT_FALSE(replaced.stopBatch);
+    EXPECT_EQ(prompts.replaceQuestions.size(), 1u);
+    for (const char* name : {"song1.mid", "song2.mid", "song3.mid"})
+        EXPECT_EQ(ProbeFormat(dir.File(name), true), kFormat0) << name;
+}
+
+TEST_F(ConversionDriverTest, RelativePrefixPutsTheSongsBesideTheSource)
+{
+    // The working directory is another one than the source's.
+    TempDir elsewhere;
+    const int index = Add("medley.mid", fixtures::Format2(2).Build());
+    elsewhere.Enter();
+    prompts.typedPrefix = "take";
+    ConversionOutcome outcome = driver.ConvertEntry(index, kFormat1);
+    EXPECT_EQ(outcome.outputs, (std::vector<std::string>{dir.File("take1.mid"), dir.File("take2.mid")}));
+    EXPECT_EQ(list.PathAt(1), dir.File("take1.mid"));
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
+}
+
+TEST_F(ConversionDriverTest, ProgressOfEveryRouteReachesTheObserver)
+{
+    struct Percentages : ConverterProgress {
+        void OnConverterProgress(int percent) override { seen.push_back(percent); }
+        std::vector<int> seen;
+    } observer;
+    ConverterProgress* before = SetConverterProgress(&observer);
+    const int format0 = Add("zero.mid", fixtures::Format0().Build());
+    const int format1 = Add("one.mid", fixtures::Format1().Build());
+    const int format2 = Add("two.mid", fixtures::Format2(2).Build());
+    const struct {
+        int index;
+        int target;
+    } routes[] = {{format0, kFormat1}, {format1, kFormat0}, {format2, kFormat0}, {format1, kFormat2}};
+    for (const auto& route : routes) {
+        SCOPED_TRACE(list.PathAt(route.index));
+        observer.seen.clear();
+        prompts.typedPrefix = dir.File("song" + std::to_string(route.index) + "_");
+        EXPECT_EQ(driver.ConvertEntry(route.index, route.target).result, ConversionResult::Converted);
+        // Each converter counts its own way (trakmerg by the track bytes merged, which stops
+        // short of the file's end), so only the range is common.
+        ASSERT_FALSE(observer.seen.empty());
+        for (int percent : observer.seen)
+            EXPECT_TRUE(percent >= 0 && percent <= 100) << percent;
+    }
+    SetConverterProgress(before);
+}
+
 TEST_F(ConversionDriverTest, SongNamedLikeTheSourceIsRefused)
 {
     const Bytes original = fixtures::Format2(2).Build();
@@ -413,5 +484,6 @@ TEST_F(ConversionDriverTest, OutcomeTellsWhatEachConversionDid)
     const int damaged = Add("cut.mid", fixtures::CutShortFormat1());
     ConversionOutcome unreadable = driver.ConvertEntry(damaged, kFormat0);
     EXPECT_EQ(unreadable.result, ConversionResult::Failed);
-    EXPECT_FALSE(unreadable.message.empty());
+    // The reader's words for why, with where it stopped.
+    EXPECT_NE(unreadable.message.find(" at offset 0x"), std::string::npos) << unreadable.message;
 }

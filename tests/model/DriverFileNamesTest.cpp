@@ -8,6 +8,36 @@
 
 namespace {
 
+TEST(PrefixBesideSource, RelativePrefixesStartInTheSourcesFolder)
+{
+    const struct {
+        const char* source;
+        const char* prefix;
+        const char* beside;
+    } cases[] = {
+        {"/music/medley.mid", "song", "/music/song"},
+        {"/music/medley.mid", "parts/song", "/music/parts/song"},
+        {"/music/medley.mid", "../song", "/music/../song"},
+        {"/music/medley.mid", "/elsewhere/song", "/elsewhere/song"},
+        {"medley.mid", "song", "song"},  // a source without a folder: the working directory, as before
+        {"/music/medley.mid", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrefixBesideSource(c.source, c.prefix), c.beside) << c.source << " " << c.prefix;
+}
+
+TEST(DiskFileSystem, TellsWhyAnOperationFailed)
+{
+    TempDir dir;
+    SmfBuilder::WriteFileBytes(dir.File("a.mid"), {1});
+    SmfBuilder::WriteFileBytes(dir.File("a.bak"), {2});
+    DiskFileSystem disk;
+    EXPECT_FALSE(disk.CopyWithoutOverwrite(dir.File("a.mid"), dir.File("a.bak")));
+    EXPECT_FALSE(disk.LastError().empty());
+    EXPECT_FALSE(disk.IsWritable(dir.File("absent.mid")));
+    EXPECT_NE(disk.LastError().find("No such file"), std::string::npos) << disk.LastError();
+}
+
 TEST(StripExtension, CutsAtTheLastDotOfTheFileNameOnly)
 {
     const struct {

@@ -78,7 +78,45 @@ TEST(FormatProbe, CodesForEveryKindOfFile)
         EXPECT_EQ(ProbeFormat(path, false), probe.withoutCheck);
         EXPECT_EQ(ProbeFormat(path, true), probe.withCheck);
         EXPECT_EQ(IsReadable(path), probe.readable);
+        // The details probe answers as the plain one, and tells why a file is an error.
+        for (bool check : {false, true}) {
+            const ProbeDetails details = ProbeFile(path, check);
+            EXPECT_EQ(details.code, check ? probe.withCheck : probe.withoutCheck);
+            EXPECT_EQ(details.bytes, static_cast<long long>(probe.bytes.size()));
+            EXPECT_EQ(details.readError.empty(), details.code != kFormatError);
+            EXPECT_EQ(details.tracks >= 0, check && details.code >= kFormat0 && details.code <= kFormat2);
+        }
+        EXPECT_EQ(ReadFailure(path).empty(), probe.readable);
     }
+}
+
+TEST(FormatProbe, DetailsOfAFileReadInFull)
+{
+    using namespace fixtures;
+    TempDir dir;
+    // Two quarter notes at 120 beats a minute, then at 60: half a second and a second.
+    SmfBuilder twoTempos;
+    twoTempos.Header(1, -1, kDivision)
+        .Track(Concat({TempoEvent(), VarLen(kDivision), {0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40}, EndOfTrack()}))
+        .Track(Concat({Note(0, 60), Note(0, 62), EndOfTrack()}));
+    twoTempos.WriteTo(dir.File("tempos.mid"));
+    // Songs play one after another: three quarter notes at the default tempo.
+    Format2(3).WriteTo(dir.File("songs.mid"));
+    SmfBuilder::WriteFileBytes(dir.File("cut.mid"), CutShortFormat1());
+
+    const ProbeDetails tempos = ProbeFile(dir.File("tempos.mid"), true);
+    EXPECT_EQ(tempos.tracks, 2);
+    EXPECT_DOUBLE_EQ(tempos.seconds, 1.5);
+    const ProbeDetails songs = ProbeFile(dir.File("songs.mid"), true);
+    EXPECT_EQ(songs.tracks, 3);
+    EXPECT_DOUBLE_EQ(songs.seconds, 1.5);
+    const ProbeDetails unchecked = ProbeFile(dir.File("songs.mid"), false);
+    EXPECT_EQ(unchecked.tracks, -1);
+    EXPECT_EQ(unchecked.seconds, -1);
+    // The reader's own message, with the offset of the event it stopped at.
+    const ProbeDetails cut = ProbeFile(dir.File("cut.mid"), true);
+    EXPECT_NE(cut.readError.find(" at offset 0x"), std::string::npos) << cut.readError;
+    EXPECT_EQ(ReadFailure(dir.File("cut.mid")), cut.readError);
 }
 
 TEST(FormatProbe, MissingFileIsNeverAnError)

@@ -46,6 +46,63 @@ TEST_F(MidiFileListTest, AddsMidiFilesOnlyAndRefreshesKnownOnes)
     EXPECT_EQ(list.FormatAt(0), kFormatError);
 }
 
+TEST_F(MidiFileListTest, IndexFindsEveryPathOfALargeList)
+{
+    constexpr int kFiles = 300;
+    for (int file = 0; file < kFiles; ++file)
+        fixtures::Format0().WriteTo(dir.File("song" + std::to_string(file) + ".mid"));
+    for (int round = 0; round < 2; ++round)
+        for (int file = 0; file < kFiles; ++file)
+            EXPECT_EQ(list.AddPath(dir.File("song" + std::to_string(file) + ".mid")), round == 0);
+    ASSERT_EQ(list.Count(), kFiles);
+    for (int entry = 0; entry < kFiles; ++entry)
+        EXPECT_EQ(list.FindPath(list.PathAt(entry)), entry);
+    // The same file under another spelling is another entry; a prefix of a path is none.
+    EXPECT_EQ(list.FindPath(dir.Path() + "/./song1.mid"), -1);
+    EXPECT_EQ(list.FindPath(dir.File("song1")), -1);
+}
+
+TEST_F(MidiFileListTest, DetailsFollowTheFileAndTheOption)
+{
+    fixtures::Format2(2).WriteTo(dir.File("songs.mid"));
+    SmfBuilder::WriteFileBytes(dir.File("cut.mid"), fixtures::CutShortFormat1());
+    ASSERT_TRUE(list.AddPath(dir.File("songs.mid")));
+    ASSERT_TRUE(list.AddPath(dir.File("cut.mid")));
+    EXPECT_EQ(list.DetailsAt(0).bytes, static_cast<long long>(std::filesystem::file_size(dir.File("songs.mid"))));
+    EXPECT_EQ(list.DetailsAt(0).tracks, -1);  // the header alone was read
+    EXPECT_TRUE(list.ReadErrorAt(1).empty());
+
+    checkFormat = 1;
+    list.Reprobe(0);
+    list.Reprobe(1);
+    EXPECT_EQ(list.DetailsAt(0).tracks, 2);
+    EXPECT_GT(list.DetailsAt(0).seconds, 0);
+    EXPECT_EQ(list.FormatAt(1), kFormatError);
+    EXPECT_NE(list.ReadErrorAt(1).find("offset"), std::string::npos) << list.ReadErrorAt(1);
+
+    // Mended, the reason goes.
+    fixtures::Format1().WriteTo(dir.File("cut.mid"));
+    list.Reprobe(1);
+    EXPECT_EQ(list.FormatAt(1), kFormat1);
+    EXPECT_TRUE(list.ReadErrorAt(1).empty());
+}
+
+TEST_F(MidiFileListTest, DirectoryScanReportsEachFileAndStopsWhenTold)
+{
+    for (const char* name : {"a.mid", "b.mid", "c.mid", "d.mid"})
+        fixtures::Format0().WriteTo(dir.File(name));
+    std::vector<int> reported;
+    int totals = 0;
+    list.AddDirectory(dir.Path() + "/", [&](int done, int total, const std::string&) {
+        reported.push_back(done);
+        totals = total;
+        return done < 2;
+    });
+    EXPECT_EQ(reported, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(totals, 4);
+    EXPECT_EQ(list.Count(), 2);  // the files before the stop, nothing half done
+}
+
 TEST_F(MidiFileListTest, PathsDifferingInCaseAreTwoEntries)
 {
     fixtures::Format0().WriteTo(dir.File("song.mid"));

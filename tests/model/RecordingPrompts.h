@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UserPrompts.h"
@@ -34,14 +35,26 @@ public:
         return answerYes;
     }
 
+    ReplaceAnswer AskReplace(const std::string& question, bool several) override
+    {
+        replaceQuestions.push_back({question, several});
+        if (replaceAnswers.empty())
+            return UserPrompts::AskReplace(question, several);
+        const ReplaceAnswer answer = replaceAnswers.front();
+        replaceAnswers.erase(replaceAnswers.begin());
+        return answer;
+    }
+
     // Answers.
     bool confirmPrefix = true;               // false: Cancel
     std::optional<std::string> typedPrefix;  // none: the default is confirmed
     bool answerYes = true;
+    std::vector<ReplaceAnswer> replaceAnswers;  // in order; after them AskYesNo's answer
 
     // Record.
     std::vector<Message> messages;
     std::vector<std::string> prefixPrompts;
     std::vector<std::string> prefixDefaults;
     std::vector<std::string> questions;
+    std::vector<std::pair<std::string, bool>> replaceQuestions;  // the question, several
 };

@@ -7,17 +7,19 @@
 #include "CadenzorView.h"
 #include "ChildFrame.h"
 #include "DocumentTemplate.h"
+#include "FileListModel.h"
 #include "MainFrame.h"
 #include "ResourceIds.h"
 #include "ScriptedModalUi.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QListWidget>
+#include <QTreeView>
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -69,26 +71,39 @@ inline QMdiSubWindow* FrameOf(CCADENZORView* view)
     return qobject_cast<QMdiSubWindow*>(widget);
 }
 
-inline QListWidget* ListBoxOf(CCADENZORView* view)
+inline QTreeView* ListBoxOf(CCADENZORView* view)
 {
-    return view->findChild<QListWidget*>(QString::number(kIdcFileList));
+    return view->findChild<QTreeView*>(QString::number(kIdcFileList));
 }
 
+// Each row as "whole path<tab>format", top to bottom.
 inline QStringList RowTexts(CCADENZORView* view)
 {
     QStringList rows;
-    QListWidget* list = ListBoxOf(view);
-    for (int row = 0; row < list->count(); ++row)
-        rows.append(list->item(row)->text());
+    QAbstractItemModel* model = ListBoxOf(view)->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows.append(model->index(row, 0).data(FileListModel::kPathRole).toString() + QLatin1Char('\t') +
+                    model->index(row, FileListModel::kFormatColumn).data().toString());
+    return rows;
+}
+
+// The rows selected, top to bottom.
+inline QList<int> SelectedRows(CCADENZORView* view)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : ListBoxOf(view)->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 inline void SelectRows(CCADENZORView* view, std::initializer_list<int> rows)
 {
-    QListWidget* list = ListBoxOf(view);
+    QTreeView* list = ListBoxOf(view);
     list->clearSelection();
     for (int row : rows)
-        list->item(row)->setSelected(true);
+        list->selectionModel()->select(list->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 // One line per popup: "title: item | item | -" where "-" is a separator and "(grayed)" marks a

@@ -21,6 +21,17 @@ public:
         return answerYes;
     }
 
+    // The next scripted answer; Yes once the script is done.
+    ReplaceAnswer AskReplace(QWidget* /*parent*/, const QString& question) override
+    {
+        replaceQuestions.append(question);
+        if (replaceAnswers.empty())
+            return ReplaceAnswer::Yes;
+        ReplaceAnswer answer = replaceAnswers.front();
+        replaceAnswers.pop_front();
+        return answer;
+    }
+
     // The next scripted choice; nullopt (or an empty script) cancels.
     bool ChooseFileToOpen(QWidget* /*parent*/, const QString& qtFilter, const QString& defaultSuffix, bool mustExist,
                           QString& path) override
@@ -57,6 +68,8 @@ public:
     QStringList messages;
     QStringList questions;
     bool answerYes = true;
+    QStringList replaceQuestions;
+    std::deque<ReplaceAnswer> replaceAnswers;
     std::deque<std::optional<QString>> fileChoices;
     QStringList fileDialogFilters;
     QStringList fileDialogSuffixes;

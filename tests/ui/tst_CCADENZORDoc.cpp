@@ -28,7 +28,7 @@ private slots:
         AppHarness harness(dir.Path());
         harness.ui.fileChoices.push_back(QPath(song));
         harness.Trigger(kIdFileOpen);
-        QCOMPARE(harness.ui.fileDialogFilters, QStringList({"MIDI Files (*.mid);;All Files (*)"}));
+        QCOMPARE(harness.ui.fileDialogFilters, QStringList({"MIDI Files (*.mid);;Karaoke Midi Files (*.kar);;RIFF Midi Files (*.rmi);;All Files (*)"}));
         QCOMPARE(harness.ui.fileDialogSuffixes, QStringList({"mid"}));
         QCOMPARE(harness.ui.fileDialogMustExist, QList<bool>({true}));
         QCOMPARE(harness.Frame().MdiArea()->subWindowList().size(), 1);

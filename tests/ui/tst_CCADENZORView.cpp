@@ -2,28 +2,43 @@
 // through the driver on real files.
 #include "AppHarness.h"
 #include "ChildFrame.h"
-#include "DialogUnits.h"
+#include "FailureDialog.h"
 #include "FormatProbe.h"
 #include "MidiFiles.h"
 #include "PrefixDialog.h"
 #include "QtTestRegistry.h"
-#include "TabStopDelegate.h"
 #include "TempDir.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QPushButton>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
 bool Exists(const std::string& path)
 {
     return std::filesystem::exists(path);
+}
+
+// A click on a column's header, where the user would click.
+void ClickHeader(CCADENZORView* view, int column)
+{
+    QHeaderView* header = ListBoxOf(view)->header();
+    QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 }  // namespace
@@ -49,7 +64,7 @@ private:
 private slots:
     void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
 
-    void rowsSortByNameOrByFormat()
+    void rowsSortByAColumnEitherWayAndKeepTheSelection()
     {
         TempDir dir;
         midi_files::WriteFormat2(dir.File("c.mid"));
@@ -59,24 +74,57 @@ private slots:
         AppHarness harness(dir.Path());
         harness.Trigger(kIdCheckFormat);
         CCADENZORView* view = BrowseDirectory(harness, dir);
+        QCOMPARE(harness.Frame().statusBar()->currentMessage(), QStringLiteral("4 MIDI files"));
         QString d = QPath(dir.Path()) + "/";
+        QHeaderView* header = ListBoxOf(view)->header();
+        QCOMPARE(header->model()->headerData(FileListModel::kNameColumn, Qt::Horizontal).toString(), QStringLiteral("Filename"));
+        QCOMPARE(header->model()->headerData(FileListModel::kFormatColumn, Qt::Horizontal).toString(), QStringLiteral("Format"));
         // Byte order: digits, then upper case, then lower case.
         QCOMPARE(RowTexts(view), QStringList({d + "0.mid\terror", d + "B.mid\t1", d + "a.mid\t0", d + "c.mid\t2"}));
+        QCOMPARE(header->sortIndicatorSection(), int(FileListModel::kNameColumn));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
 
-        auto* byFormat = view->findChild<QPushButton*>(QString::number(kIdcFormatHeader));
-        auto* byName = view->findChild<QPushButton*>(QString::number(kIdcFilenameHeader));
-        QCOMPARE(byName->text(), QStringLiteral("Filename"));
-        QCOMPARE(byFormat->text(), QStringLiteral("Format"));
-        QTest::mouseClick(byFormat, Qt::LeftButton);
+        SelectRows(view, {1});  // B.mid
+        ClickHeader(view, FileListModel::kFormatColumn);
         QCOMPARE(RowTexts(view), QStringList({d + "a.mid\t0", d + "B.mid\t1", d + "c.mid\t2", d + "0.mid\terror"}));
-
-        // A click on the key in force does not rebuild: the selection stays.
-        SelectRows(view, {1});
-        QTest::mouseClick(byFormat, Qt::LeftButton);
-        QVERIFY(ListBoxOf(view)->item(1)->isSelected());
-        QTest::mouseClick(byName, Qt::LeftButton);
+        QCOMPARE(header->sortIndicatorSection(), int(FileListModel::kFormatColumn));
+        QCOMPARE(SelectedRows(view), QList<int>({1}));
+        // Again: the other way round, the indicator with it, the selection still on B.mid.
+        ClickHeader(view, FileListModel::kFormatColumn);
+        QCOMPARE(RowTexts(view), QStringList({d + "0.mid\terror", d + "c.mid\t2", d + "B.mid\t1", d + "a.mid\t0"}));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(SelectedRows(view), QList<int>({2}));
+        QCOMPARE(view->CurrentPath(), QPath(dir.File("B.mid")));
+        ClickHeader(view, FileListModel::kNameColumn);
         QCOMPARE(RowTexts(view).first(), d + "0.mid\terror");
-        QVERIFY(ListBoxOf(view)->selectedItems().isEmpty());
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        // The size is in its own column; a damaged file tells why it is "error".
+        QAbstractItemModel* rows = ListBoxOf(view)->model();
+        QVERIFY(!rows->index(1, FileListModel::kSizeColumn).data().toString().isEmpty());
+        QVERIFY2(rows->index(0, 0).data(Qt::ToolTipRole).toString().contains("offset 0x"),
+                 qPrintable(rows->index(0, 0).data(Qt::ToolTipRole).toString()));
+        // A Browse list names its folder in the title only.
+        QVERIFY(ListBoxOf(view)->isColumnHidden(FileListModel::kFolderColumn));
+        QVERIFY(!ListBoxOf(view)->isColumnHidden(FileListModel::kTracksColumn));
+    }
+
+    void filterNarrowsTheRowsByNameAndKeepsTheSelection()
+    {
+        TempDir dir;
+        for (const char* name : {"Blues.mid", "bluegrass.mid", "rock.mid"})
+            midi_files::WriteFormat0(dir.File(name));
+        AppHarness harness(dir.Path());
+        CCADENZORView* view = BrowseDirectory(harness, dir);
+        SelectRows(view, {0, 2});  // Blues.mid, rock.mid
+        auto* filter = view->findChild<QLineEdit*>(QStringLiteral("filter"));
+        QVERIFY(filter);
+        QTest::keyClicks(filter, "BLUE");
+        QString d = QPath(dir.Path()) + "/";
+        QCOMPARE(RowTexts(view), QStringList({d + "Blues.mid\t0", d + "bluegrass.mid\t0"}));
+        QCOMPARE(SelectedRows(view), QList<int>({0}));
+        filter->clear();
+        QCOMPARE(RowTexts(view).size(), 3);
+        QCOMPARE(view->SelectedEntries().size(), size_t(1));
     }
 
     void convertCommandsFollowTheSelection()
@@ -89,7 +137,7 @@ private slots:
         AppHarness harness(dir.Path());
         harness.Trigger(kIdCheckFormat);
         CCADENZORView* view = BrowseDirectory(harness, dir);
-        QListWidget* list = ListBoxOf(view);
+        QTreeView* list = ListBoxOf(view);
         QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
 
         struct Case {
@@ -118,28 +166,56 @@ private slots:
         midi_files::WriteFormat0(song);
         AppHarness harness(dir.Path());
         CCADENZORView* view = harness.App().OpenDocumentFile(QPath(song))->Views().front();
-        QVERIFY(ListBoxOf(view)->item(0)->isSelected());
+        QCOMPARE(SelectedRows(view), QList<int>({0}));
         QVERIFY(!ConvertEnabled(harness, 0) && ConvertEnabled(harness, 1) && ConvertEnabled(harness, 2));
         view->OnUpdate();
-        QVERIFY(ListBoxOf(view)->item(0)->isSelected());
+        QCOMPARE(SelectedRows(view), QList<int>({0}));
     }
 
-    void formatColumnStartsBelowTheMiddleOfItsHeader()
+    void listFillsItsWindowAndGrowsWithIt()
     {
         TempDir dir;
         AppHarness harness(dir.Path());
-        CCADENZORDoc* document = harness.App().m_pListTemplate->OpenNewDocument();
-        CCADENZORView* view = document->Views().front();
-        auto* filename = view->findChild<QPushButton*>(QString::number(kIdcFilenameHeader));
-        auto* format = view->findChild<QPushButton*>(QString::number(kIdcFormatHeader));
-        auto* delegate = qobject_cast<TabStopDelegate*>(ListBoxOf(view)->itemDelegate());
-        QVERIFY(delegate);
-        int middle = filename->width() + format->width() / 2;
-        // Within one dialog unit, as the stop is counted in dialog units.
-        int unit = DialogUnits(view->font()).X(4);
-        QVERIFY2(delegate->TabStop() <= middle && delegate->TabStop() > middle - unit,
-                 qPrintable(QStringLiteral("tab stop %1, middle %2").arg(delegate->TabStop()).arg(middle)));
-        QCOMPARE(ListBoxOf(view)->geometry().left(), filename->geometry().left());
+        CCADENZORView* view = harness.App().m_pListTemplate->OpenNewDocument()->Views().front();
+        QMdiSubWindow* frame = FrameOf(view);
+        QTreeView* list = ListBoxOf(view);
+        frame->resize(400, 300);
+        QApplication::processEvents();
+        const QSize small = list->size();
+        frame->showMaximized();
+        QApplication::processEvents();
+        QVERIFY(list->width() > small.width() && list->height() > small.height());
+        // All but a small margin of the window's inside.
+        QVERIFY2(list->width() > frame->widget()->width() - 20,
+                 qPrintable(QStringLiteral("list %1 of %2").arg(list->width()).arg(frame->widget()->width())));
+        // The columns span the rows' whole width: the name takes what the others leave.
+        QCOMPARE(list->header()->length(), list->viewport()->width());
+    }
+
+    void listKeepsItsPlaceAndShowsTheSelectionAfterConversionAndSorting()
+    {
+        TempDir dir;
+        constexpr int kFiles = 200;
+        for (int file = 0; file < kFiles; ++file)
+            midi_files::WriteFormat0(dir.File("song" + std::to_string(1000 + file) + ".mid"));
+        AppHarness harness(dir.Path());
+        CCADENZORView* view = BrowseDirectory(harness, dir);
+        QTreeView* list = ListBoxOf(view);
+        FrameOf(view)->resize(500, 300);
+        QApplication::processEvents();
+        // A row far down, scrolled to as a user would, then converted.
+        const int entry = view->Model()->EntryAt(kFiles - 20);
+        view->SelectEntries({entry});
+        list->scrollTo(list->currentIndex());
+        const int scrolled = list->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        harness.Trigger(kIdConvertTo1);
+        QCOMPARE(list->verticalScrollBar()->value(), scrolled);
+        // Sorted the other way, the selected row moves near the top, and the list follows it.
+        ClickHeader(view, FileListModel::kNameColumn);
+        QApplication::processEvents();
+        QCOMPARE(view->SelectedEntries(), std::vector<int>({entry}));
+        QVERIFY(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
     }
 
     void convertWithoutSelectionAsksForOne()
@@ -167,6 +243,7 @@ private slots:
         harness.Trigger(kIdConvertTo1);
         QCOMPARE(RowTexts(view), QStringList({QPath(song) + "\t1"}));
         QCOMPARE(ProbeFormat(dir.File("song.bak"), true), 0);
+        QCOMPARE(harness.Frame().statusBar()->currentMessage(), QPath(song) + " converted to format 1");
         harness.Trigger(kIdConvertTo2);
         QCOMPARE(RowTexts(view), QStringList({QPath(song) + "\t2"}));
         QCOMPARE(ProbeFormat(dir.File("song1.bak"), true), 1);
@@ -186,9 +263,10 @@ private slots:
         QCOMPARE(RowTexts(view), QStringList({d + "a.mid\t1", d + "b.mid\t1"}));
         QVERIFY(Exists(dir.File("a.bak")));
         QVERIFY(!Exists(dir.File("b.bak")));
-        // The rebuild dropped the selection.
-        QVERIFY(ListBoxOf(view)->selectedItems().isEmpty());
-        QVERIFY(!ConvertEnabled(harness, 0));
+        // The selection survives the conversion, and the summary counts what happened.
+        QCOMPARE(SelectedRows(view), QList<int>({0, 1}));
+        QVERIFY(ConvertEnabled(harness, 0) && !ConvertEnabled(harness, 1));
+        QCOMPARE(harness.Frame().statusBar()->currentMessage(), QStringLiteral("1 converted, 0 failed, 1 skipped"));
     }
 
     void songsOfFormat2FileJoinTheListUnderTheConfirmedPrefix_data()
@@ -213,6 +291,7 @@ private slots:
 
         QString prompt;
         QString shownPrefix;
+        QString folderShown;
         bool windowsDisabled = false;
         harness.ui.onDialog = [&](QDialog& dialog) {
             auto* prefixDialog = qobject_cast<CPrefixDialog*>(&dialog);
@@ -222,7 +301,9 @@ private slots:
             prompt = dialog.findChild<QLabel*>(QString::number(kIdcPrefixPrompt))->text();
             auto* edit = dialog.findChild<QLineEdit*>(QString::number(kIdcPrefixEdit));
             shownPrefix = edit->text();
-            edit->setText(QPath(dir.File("song")));
+            // A relative prefix: the songs go beside their source, as the dialog shows.
+            edit->setText(QStringLiteral("song"));
+            folderShown = dialog.findChild<QLabel*>(QString::number(kIdcPrefixFolder))->text();
             return true;
         };
         harness.Trigger(target == 0 ? kIdConvertTo0 : kIdConvertTo1);
@@ -232,6 +313,7 @@ private slots:
         QCOMPARE(shownPrefix, QPath(dir.File("medley")));
         QVERIFY(windowsDisabled);
         QVERIFY(view->isEnabled());
+        QCOMPARE(folderShown, QStringLiteral("Song files go to: ") + QPath(dir.Path()));
         QString code = QString::number(target);
         QCOMPARE(RowTexts(view), QStringList({QPath(medley) + "\t2", QPath(dir.File("song1.mid")) + "\t" + code,
                                               QPath(dir.File("song2.mid")) + "\t" + code,
@@ -290,6 +372,141 @@ private slots:
             rows << QPath(dir.File("medley1.mid")) + "\t0" << QPath(dir.File("medley2.mid")) + "\t0";
         QCOMPARE(RowTexts(view), rows);
         QCOMPARE(Exists(dir.File("medley1.mid")), replace);
+    }
+
+    void severalExistingSongFilesOfferYesToAll()
+    {
+        TempDir dir;
+        std::string medley = dir.File("medley.mid");
+        midi_files::WriteFormat2(medley, 3);
+        for (const char* name : {"medley1.mid", "medley2.mid", "medley3.mid"})
+            midi_files::WriteText(dir.File(name));
+        AppHarness harness(dir.Path());
+        CCADENZORView* view = harness.App().OpenDocumentFile(QPath(medley))->Views().front();
+        harness.ui.onDialog = [](QDialog&) { return true; };
+        harness.ui.replaceAnswers = {ReplaceAnswer::YesToAll};
+        harness.Trigger(kIdConvertTo0);
+        QCOMPARE(harness.ui.replaceQuestions,
+                 QStringList({"The file " + QPath(dir.File("medley1.mid")) + " already exists.\nDo you want to replace it?"}));
+        QVERIFY(harness.ui.questions.isEmpty());
+        QCOMPARE(RowTexts(view).size(), 4);
+        QCOMPARE(ProbeFormat(dir.File("medley3.mid"), true), 0);
+    }
+
+    void batchShowsProgressAndStopsAfterTheCurrentFileOnCancel()
+    {
+        TempDir dir;
+        constexpr int kFiles = 6;
+        for (int file = 0; file < kFiles; ++file)
+            midi_files::WriteFormat0(dir.File("song" + std::to_string(file) + ".mid"));
+        AppHarness harness(dir.Path());
+        CCADENZORView* view = BrowseDirectory(harness, dir);
+        view->SetProgressDelay(0);
+        ListBoxOf(view)->selectAll();
+        // Cancel while the first file is being converted, as a user would click.
+        QString shownLabel;
+        bool busy = false;
+        std::function<void()> cancelWhileConverting = [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QProgressDialog*>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                if (!dialog->labelText().contains("converting:")) {
+                    QTimer::singleShot(0, cancelWhileConverting);
+                    return;
+                }
+                shownLabel = dialog->labelText();
+                busy = QApplication::overrideCursor() != nullptr;
+                dialog->cancel();
+            }
+        };
+        QTimer::singleShot(0, cancelWhileConverting);
+        harness.Trigger(kIdConvertTo1);
+
+        QVERIFY2(shownLabel.startsWith("File 1 of 6:"), qPrintable(shownLabel));
+        QVERIFY(busy);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        // The file under way was finished; every other one is as it was, without a backup.
+        int converted = 0;
+        for (int file = 0; file < kFiles; ++file) {
+            std::string name = "song" + std::to_string(file);
+            int format = ProbeFormat(dir.File(name + ".mid"), true);
+            QVERIFY(format == 1 ? Exists(dir.File(name + ".bak")) : format == 0 && !Exists(dir.File(name + ".bak")));
+            converted += format == 1;
+        }
+        QCOMPARE(converted, 1);
+        QCOMPARE(harness.Frame().statusBar()->currentMessage(),
+                 QStringLiteral("1 converted, 0 failed, 0 skipped; stopped, 5 not converted"));
+        QCOMPARE(view->SelectedEntries().size(), size_t(kFiles));
+    }
+
+    void failuresAreListedWithTheirReasons()
+    {
+        TempDir dir;
+        std::string damaged = dir.File("damaged.mid");
+        std::string medley = dir.File("medley.mid");
+        midi_files::WriteDamaged(damaged);
+        midi_files::WriteFormat2(medley, 2);
+        midi_files::WriteFormat0(dir.File("fine.mid"));
+        AppHarness harness(dir.Path());
+        CCADENZORView* view = BrowseDirectory(harness, dir);
+        ListBoxOf(view)->selectAll();
+        QString failures;
+        harness.ui.onDialog = [&](QDialog& dialog) {
+            if (auto* prefix = qobject_cast<CPrefixDialog*>(&dialog)) {
+                // Songs into a folder that does not exist: songsplt cannot create them.
+                prefix->findChild<QLineEdit*>(QString::number(kIdcPrefixEdit))->setText(QPath(dir.File("absent/song")));
+                return true;
+            }
+            if (auto* list = qobject_cast<CFailureDialog*>(&dialog))
+                failures = list->Text();
+            return true;
+        };
+        harness.Trigger(kIdConvertTo0);
+
+        QCOMPARE(harness.ui.dialogClasses, QStringList({"CPrefixDialog", "CFailureDialog"}));
+        // The damaged file: the reader's message and offset.
+        QVERIFY2(failures.contains(QPath(damaged) + " is not a readable MIDI file: ") && failures.contains("at offset 0x"),
+                 qPrintable(failures));
+        // The song route: the driver's message, then the converter's own words with the system's.
+        QVERIFY2(failures.contains("Conversion of file " + QPath(medley) + " failed\n"), qPrintable(failures));
+        QVERIFY2(failures.contains(QPath(dir.File("absent/song1.mid")) + ": No such file or directory"),
+                 qPrintable(failures));
+        // With the check off the damaged row turned to "error" only now, and its tooltip says why.
+        FileListModel* rows = view->Model();
+        int damagedRow = -1;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            if (rows->index(row, 0).data(FileListModel::kPathRole).toString() == QPath(damaged))
+                damagedRow = row;
+        QCOMPARE(rows->index(damagedRow, FileListModel::kFormatColumn).data().toString(), QStringLiteral("error"));
+        QVERIFY(rows->index(damagedRow, 0).data(Qt::ToolTipRole).toString().contains("at offset 0x"));
+        // No message box of its own per file, and the summary in the status bar.
+        QVERIFY(harness.ui.messages.isEmpty());
+        QCOMPARE(harness.Frame().statusBar()->currentMessage(), QStringLiteral("0 converted, 2 failed, 1 skipped"));
+    }
+
+    void contextMenuConvertsOpensTheFolderAndCopiesPaths()
+    {
+        TempDir dir;
+        std::string song = dir.File("song.mid");
+        midi_files::WriteFormat0(song);
+        AppHarness harness(dir.Path());
+        CCADENZORView* view = harness.App().OpenDocumentFile(QPath(song))->Views().front();
+        std::unique_ptr<QMenu> menu(view->CreateContextMenu());
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts.append(action->isSeparator() ? QStringLiteral("-")
+                                               : action->text() + (action->isEnabled() ? "" : " (grayed)"));
+        QCOMPARE(texts, QStringList({"convert to &0 (grayed)", "convert to &1", "convert to &2", "-",
+                                     "Open containing folder", "Copy path"}));
+        QSignalSpy folders(view, &CCADENZORView::OpenFolderRequested);
+        menu->actions().at(4)->trigger();
+        QCOMPARE(folders.size(), 1);
+        QCOMPARE(folders.at(0).at(0).toString(), QPath(dir.Path()));
+        menu->actions().at(5)->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QPath(song));
+        menu->actions().at(1)->trigger();
+        QCOMPARE(RowTexts(view), QStringList({QPath(song) + "\t1"}));
     }
 };
 

@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <filesystem>
+
 class tst_CMainFrame : public QObject {
     Q_OBJECT
 
@@ -194,6 +196,22 @@ private slots:
         QCOMPARE(frame.MdiArea()->subWindowList().size(), 1);
         QCOMPARE(frame.MdiArea()->subWindowList().at(0)->windowTitle(), QStringLiteral("dropped.mid"));
         QVERIFY(harness.ui.messages.isEmpty());
+        // The text file opened nothing, and the status bar says why.
+        QCOMPARE(frame.statusBar()->currentMessage(), QPath(text) + " is not a MIDI file");
+
+        // A dropped folder is browsed.
+        std::filesystem::create_directory(m_dir.File("folder"));
+        midi_files::WriteFormat1(m_dir.File("folder/inside.mid"));
+        QMimeData folder;
+        folder.setUrls({QUrl::fromLocalFile(QPath(m_dir.File("folder")))});
+        QDragEnterEvent folderEnter(QPoint(10, 10), Qt::CopyAction, &folder, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &folderEnter);
+        QDropEvent folderDrop(QPointF(10, 10), Qt::CopyAction, &folder, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &folderDrop);
+        QCOMPARE(frame.MdiArea()->subWindowList().size(), 2);
+        auto* browsed = qobject_cast<CChildFrame*>(frame.MdiArea()->subWindowList().at(1));
+        QCOMPARE(browsed->windowTitle(), QPath(m_dir.File("folder/")));
+        QCOMPARE(RowTexts(browsed->View()), QStringList({QPath(m_dir.File("folder/inside.mid")) + "\t1"}));
     }
 };
 

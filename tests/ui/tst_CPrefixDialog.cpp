@@ -20,7 +20,8 @@ private slots:
     {
         CPrefixDialog dialog;
         DialogUnits units(dialog.font());
-        QCOMPARE(dialog.size(), units.Size(186, 81));
+        // The template's size with a line below the edit box for the folder of the songs.
+        QCOMPARE(dialog.size(), units.Size(186, 92));
         QVERIFY(dialog.windowTitle().isEmpty());
         auto* prompt = dialog.findChild<QLabel*>(QString::number(kIdcPrefixPrompt));
         auto* edit = dialog.findChild<QLineEdit*>(QString::number(kIdcPrefixEdit));
@@ -30,6 +31,7 @@ private slots:
         QCOMPARE(edit->geometry(), units.Rect(14, 52, 156, 13));
         QCOMPARE(ok->geometry(), units.Rect(129, 7, 50, 14));
         QCOMPARE(cancel->geometry(), units.Rect(129, 24, 50, 14));
+        QVERIFY(dialog.findChild<QLabel*>(QString::number(kIdcPrefixFolder))->geometry().top() > edit->geometry().bottom());
         QVERIFY(ok->isDefault());
         QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
 

@@ -1,0 +1,33 @@
+// ChannelTrack: one channel's output track while chansplt reads its source once. A writer of its own
+// puts the track into an anonymous temporary file (removed when closed); once the source is read, the
+// track chunk is copied into the output in its place.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "MidiWriter.h"
+
+class ChannelTrack {
+public:
+    // A track made when its channel's first message comes: a header for the writer's sake, and the
+    // track begun at beganAt when the source's track is open. Writer() is null when no temporary file
+    // can be made.
+    ChannelTrack(int division, bool trackOpen, uint64_t beganAt);
+
+    // The writer with every tick up to now added, as the deltas before an event of this channel.
+    MidiWriter* Writer(uint64_t now);
+    // Ends the track at now and appends its chunk to output; false when its bytes could not be
+    // written or read back.
+    bool JoinInto(MidiWriter& output, uint64_t now);
+
+private:
+    struct Closer {
+        void operator()(FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<FILE, Closer> file;  // declared first: closed after the writer has finished
+    bool writeFailed = false;
+    MidiWriter writer;
+    uint64_t addedUpTo;  // the time of the ticks added so far
+};
