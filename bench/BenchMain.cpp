@@ -1,6 +1,7 @@
 // The benchmarks: the reader and every converter on generated files, each measured in MB/s and as a
 // multiple of two yardsticks taken in the same run: a plain std::fread of the same bytes, and a plain
-// in-memory decoder of the same events; the converters also as a multiple of the reader's ReadFile.
+// in-memory decoder of the same events; the converters also as a multiple of the reader's ReadFile,
+// and the inspection as a multiple of ReadFile run in turn with it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,8 +9,9 @@
 #include <vector>
 
 #include "BenchFiles.h"
+#include "BenchTiming.h"
 #include "ConverterEntries.h"
-#include "CountingReader.h"
+#include "Inspector.h"
 #include "PlainDecoder.h"
 #include "TempDir.h"
 #include "TimedRuns.h"
@@ -68,17 +70,22 @@ double PlainSeconds(const std::string& path)
     return FastestOf(kFreadRounds, [&] { benchmark::DoNotOptimize(DecodePlain(bytes.data(), bytes.size())); });
 }
 
-// Runs body (true when it did its job) once per iteration and reports MB/s of the file and the time
-// of one run as a multiple of the fread and the plain decoder baselines. Returns the seconds of one
-// run, 0 on failure.
+// MB/s of the file and the time of one run as a multiple of the fread and the plain decoder baselines.
+void ReportYardsticks(benchmark::State& state, const PreparedFile& prepared, double perRun)
+{
+    state.counters["MB/s"] = prepared.size / 1e6 / perRun;
+    state.counters["x_fread"] = perRun / prepared.freadSeconds;
+    state.counters["x_plain"] = perRun / prepared.plainSeconds;
+}
+
+// Runs body (true when it did its job) once per iteration and reports it against the yardsticks and
+// the file's ReadFile. Returns the seconds of one run, 0 on failure.
 template <typename Body>
 double Measure(benchmark::State& state, const PreparedFile& prepared, Body body)
 {
     const double perRun = SecondsPerRun(state, body);
     if (perRun > 0) {
-        state.counters["MB/s"] = prepared.size / 1e6 / perRun;
-        state.counters["x_fread"] = perRun / prepared.freadSeconds;
-        state.counters["x_plain"] = perRun / prepared.plainSeconds;
+        ReportYardsticks(state, prepared, perRun);
         if (prepared.readSeconds > 0)
             state.counters["x_read"] = perRun / prepared.readSeconds;
     }
@@ -120,15 +127,19 @@ void RegisterAll(std::vector<PreparedFile>& files, const std::string& outputDir)
                 p->plainSeconds = perRun;
         });
         Register("ReadFile/" + name, [p](benchmark::State& state) {
-            double perRun = Measure(state, *p, [&] {
-                CountingReader reader(p->path.c_str());
-                bool read = reader.ReadFile();
-                benchmark::DoNotOptimize(reader.calls);
-                return read;
-            });
+            double perRun = Measure(state, *p, [&] { return ReadWithEveryCallback(p->path); });
             // The converters of this file that follow compare with this run too.
             if (perRun > 0)
                 p->readSeconds = perRun;
+        });
+        Register("Inspect/" + name, [p](benchmark::State& state) {
+            double perRun = MeasureBesideReadFile(state, p->path, [&] {
+                Inspection inspection = InspectFile(p->path);
+                benchmark::DoNotOptimize(inspection.notes);
+                return inspection.status == InspectionStatus::Ok;
+            });
+            if (perRun > 0)
+                ReportYardsticks(state, *p, perRun);
         });
         switch (prepared.file->format) {
         case 0:

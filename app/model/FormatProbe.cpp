@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MidiReader.h"
+#include "UnfinishedWrite.h"
 
 namespace {
 
@@ -16,42 +17,30 @@ constexpr unsigned kTrackTag = 0x4D54726B;  // "MTrk"
 constexpr int kTagSize = 4;
 constexpr unsigned kSmpteDivision = 0x8000;  // the division's top bit: frames and ticks per frame
 
-// The whole-file read, which also tells a file whose writing never finished: the writer fills in
-// the track count and each track's length only at the end, so a cut-off write reads cleanly as
-// fewer (or emptier) tracks than it holds.
+// The whole-file read, which also tells a file whose writing never finished.
 class WholeFileReader : public MidiReader {
 public:
     explicit WholeFileReader(const std::string& path) : MidiReader(path.c_str(), nullptr, kWindowed) {}
 
-    bool ReadWhole() { return ReadFile() && !LooksUnfinished(); }
-
-    void OnTrackStart(int, unsigned length, int) override
+    bool ReadWhole()
     {
-        if (length == 0)
-            emptyTracks_.push_back(position);
+        return ReadFile() &&
+               unfinished_.Find(position, FileSize(), [this](long long at) { return TrackTagAt(at); }).sign ==
+                   UnfinishedWrite::kNone;
     }
+
+    void OnTrackStart(int, unsigned length, int) override { unfinished_.OnTrackStart(length, position); }
 
 private:
-    // A track chunk right after the last counted one: the count was never filled in. An empty
-    // track followed by bytes that start no chunk: its length was never filled in.
-    bool LooksUnfinished()
-    {
-        if (TrackTagAt(position))
-            return true;
-        for (const int after : emptyTracks_)
-            if (after < FileSize() && !TrackTagAt(after))
-                return true;
-        return false;
-    }
-    bool TrackTagAt(int offset)
+    bool TrackTagAt(long long offset)
     {
         if (offset < 0 || offset > FileSize() - kTagSize)
             return false;
-        Seek(offset);
+        Seek(static_cast<int>(offset));
         return Read32() == kTrackTag;
     }
 
-    std::vector<int> emptyTracks_;  // where each track of length 0 ends
+    UnfinishedWrite unfinished_;
 };
 
 // The whole-file read with the tracks counted, the time of their ends, and the first error kept

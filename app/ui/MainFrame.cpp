@@ -4,6 +4,7 @@
 #include "CadenzorDoc.h"
 #include "CadenzorView.h"
 #include "ChildFrame.h"
+#include "DetailsPane.h"
 #include "Icons.h"
 #include "RecentFileList.h"
 #include "ResourceIds.h"
@@ -23,9 +24,10 @@
 
 namespace {
 
-// A first size that holds a document window with room to cascade a few more.
-constexpr int kInitialWidth = 760;
-constexpr int kInitialHeight = 520;
+// A first size that holds a document window with room to cascade a few more, and the details pane.
+constexpr int kInitialWidth = 1280;
+constexpr int kInitialHeight = 620;
+constexpr int kDetailsWidth = 520;
 // Long enough to be read after a command, short enough not to pass for the state of the next.
 constexpr int kStatusMs = 20000;
 
@@ -80,6 +82,9 @@ CMainFrame::CMainFrame(const int& checkFormat, const RecentFileList& recentFiles
     m_documentMenu = BuildMenuSet(kIdrListDocument, DocumentMenu());
     CreateToolBar();
     CreateStatusBar();
+    m_details = new DetailsPane(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_details);
+    resizeDocks({m_details}, {kDetailsWidth}, Qt::Horizontal);
     setAcceptDrops(true);
 
     SetCommandHandler(kIdFileClose, [this] {
@@ -226,6 +231,7 @@ std::vector<CCADENZORView*> CMainFrame::Views() const
 void CMainFrame::AttachFrame(CChildFrame* child)
 {
     connect(child->View(), &CCADENZORView::SelectionChanged, this, &CMainFrame::UpdateCommandUi);
+    connect(child->View(), &CCADENZORView::SelectionChanged, this, &CMainFrame::ShowActiveSelection);
     connect(child->View(), &CCADENZORView::StatusMessage, this, &CMainFrame::ShowStatus);
     connect(child->View(), &CCADENZORView::OpenFolderRequested, this, &CMainFrame::OpenFolderRequested);
     connect(&child->View()->GetDocument(), &CCADENZORDoc::FrameTitlesChanged, this, &CMainFrame::UpdateFrameTitle);
@@ -272,6 +278,13 @@ void CMainFrame::OnActiveChildChanged()
     ShowMenu(ActiveChild() ? m_documentMenu : m_mainMenu);
     UpdateFrameTitle();
     UpdateCommandUi();
+    ShowActiveSelection();
+}
+
+void CMainFrame::ShowActiveSelection()
+{
+    CCADENZORView* view = ActiveView();
+    m_details->ShowPath(view ? view->CurrentPath() : QString());
 }
 
 void CMainFrame::ShowMenu(const MenuSet& set)

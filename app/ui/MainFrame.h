@@ -13,6 +13,7 @@
 
 class CCADENZORView;
 class CChildFrame;
+class DetailsPane;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -28,6 +29,7 @@ public:
 
     QMdiArea* MdiArea() const { return m_area; }
     QToolBar* ToolBar() const { return m_toolBar; }
+    DetailsPane* Details() const { return m_details; }
     QAction* Action(int commandId) const;
     // The resource id of the menu shown: 128 or 129.
     int ShownMenu() const { return m_shownMenu; }
@@ -77,11 +79,14 @@ private:
     void FillWindowList(QMenu* menu);
     void UpdateFrameTitle();
     void ArrangeIcons();
+    // The details pane follows the selection of the active document window.
+    void ShowActiveSelection();
 
     const int& m_checkFormat;
     const RecentFileList& m_recentFiles;
     QMdiArea* m_area;
     QToolBar* m_toolBar = nullptr;
+    DetailsPane* m_details = nullptr;
     std::map<int, QAction*> m_actions;
     std::map<int, std::function<void()>> m_handlers;
     std::function<void(int)> m_openRecentFile;

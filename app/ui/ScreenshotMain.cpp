@@ -1,10 +1,11 @@
 // Screenshot tool: opens directories (as Browse lists) and files in the application, with a
-// throwaway profile, and saves PNG images of the main window, of the prefix dialog and of the
-// help windows (shown as on a desktop without a program for the RTF documents); or runs the
-// collection screenshots.
+// throwaway profile, and saves PNG images of the main window (also with its details pane), of the
+// prefix dialog and of the help windows (shown as on a desktop without a program for the RTF
+// documents); or runs the collection screenshots.
 #include "CadenzorApp.h"
 #include "CadenzorDoc.h"
 #include "CadenzorView.h"
+#include "DetailsPane.h"
 #include "DocumentTemplate.h"
 #include "DriverStrings.h"
 #include "FileListModel.h"
@@ -116,7 +117,14 @@ int main(int argc, char* argv[])
         view->SelectEntries(entries);
     }
     frame.UpdateCommandUi();
+    frame.Details()->Flush();  // as it shows once the selection has settled
     bool saved = Save(frame, output.filePath(QStringLiteral("main-window.png")));
+    // One row selected: the details pane shows what the file holds.
+    if (CCADENZORView* view = frame.ActiveView(); view && view->Model()->rowCount() > 0) {
+        view->SelectEntries({view->Model()->EntryAt(0)});
+        frame.Details()->Flush();
+        saved = Save(frame, output.filePath(QStringLiteral("details-pane.png"))) && saved;
+    }
 
     CPrefixDialog prefix(&frame);
     QString source = songFile.isEmpty() ? QStringLiteral("/home/user/Songs/Festival Medley.mid") : songFile;

@@ -39,11 +39,15 @@ public:
 
     bool Empty() const { return count_ == 0 || keys_[losers_[0]] == kFinished; }
     int First() const { return tracks_[losers_[0]]; }
-    // The first track's time has grown.
+    // The first track's time has grown, or stayed: then it is still the first and no match changes,
+    // which spares the replay for every event at a zero delta.
     void FirstMoved()
     {
         int leaf = losers_[0];
-        keys_[leaf] = times_[tracks_[leaf]];
+        int64_t key = times_[tracks_[leaf]];
+        if (key == keys_[leaf])
+            return;
+        keys_[leaf] = key;
         Replay(leaf);
     }
     void RemoveFirst()

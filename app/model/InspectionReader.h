@@ -1,0 +1,128 @@
+// InspectionReader: the reader subclass behind InspectFile. One pass over the file fills an
+// Inspection (and a piano-roll grid when one is given); what it keeps per track and per channel
+// is fixed in size, so memory does not grow with the file.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "Inspection.h"
+#include "MidiClock.h"
+#include "MidiReader.h"
+#include "UnfinishedWrite.h"
+
+class PianoRollGrid;
+
+class InspectionReader : public MidiReader {
+public:
+    InspectionReader(const std::string& path, Inspection& result, PianoRollGrid* roll);
+
+    // Reads the file and completes the result: status, durations, further track chunks.
+    void Inspect();
+
+    // Only notes that the header is being read, for the offsets of its reports.
+    bool ReadHeader() override;
+    void Error(const char* message) override;
+    void Warning(const char* message) override;
+
+    void OnHeader(int format, int trackCount, int division) override;
+    void OnTrackStart(int trackNumber, unsigned length, int channel) override;
+    void OnTrackEnd(int trackNumber) override;
+    void OnDeltaTime(unsigned delta) override
+    {
+        tick_ += delta;
+        ++events_;
+    }
+
+    void OnMetaInFile(int type, FILE* file, int offset, unsigned length) override;
+    void OnTextEvent(int type, unsigned length, const char* name, const unsigned char* data) override;
+    void OnTimeSignature(int numerator, int denominator, int clocksPerClick, int thirtySecondsPerQuarter) override;
+    void OnTempo(unsigned microsecondsPerQuarter) override;
+    void OnKeySignature(int sf, int mi) override;
+
+    void OnProgramChange(int channel, int program) override;
+    void OnController(int channel, int controller, int value) override;
+    void OnNoteOn(int channel, int note, int) override
+    {
+        ChannelCounts& counts = counts_[static_cast<size_t>(channel)];
+        ++counts.messages;
+        ++counts.notes;
+        counts.lowNote = std::min(counts.lowNote, note);
+        counts.highNote = std::max(counts.highNote, note);
+        if (roll_)
+            StartNote(channel, note);
+    }
+    void OnNoteOff(int channel, int note, int) override
+    {
+        ++counts_[static_cast<size_t>(channel)].messages;
+        if (roll_)
+            EndNote(channel, note);
+    }
+    void OnPitchBend(int channel, int value) override;
+    void OnPolyPressure(int channel, int note, int value) override;
+    void OnChannelPressure(int channel, int value) override;
+
+private:
+    // Settings whose sharing between tracks matters to the exact merge: controllers, poly pressure
+    // per note, then these three.
+    static constexpr int kPolyPressureSettings = 128;
+    static constexpr int kProgramSetting = 256;
+    static constexpr int kChannelPressureSetting = 257;
+    static constexpr int kPitchBendSetting = 258;
+    static constexpr int kSettings = 259;
+    struct SettingOwner {
+        int track = 0;  // 0: not set yet
+        int value = 0;
+        bool conflicting = false;
+    };
+
+    // The counts of the current track per channel, kept here for the speed of the note callbacks
+    // and handed to its TrackInspection when it ends.
+    struct ChannelCounts {
+        uint64_t messages = 0;
+        uint64_t notes = 0;
+        int lowNote = INT_MAX;
+        int highNote = -1;
+        std::vector<unsigned char> programs;
+    };
+
+    void Count(int channel) { ++counts_[static_cast<size_t>(channel)].messages; }
+    void Set(int channel, int setting, int value);
+    // The clock that times the current track: its own in format 2, the first track's otherwise.
+    bool TrackIsTimed() const;
+    void AddToTempoMap(const TempoMapEntry& entry);
+    void Sample(TextSamples& samples, const std::string& text);
+    void OnText(int type, const std::string& text);
+    void StartNote(int channel, int note);
+    void EndNote(int channel, int note);
+    void EndSoundingNotes();
+    void FinishTrack();
+    void Finish(bool read);
+    void CountFurtherTracks();
+    bool TrackTagAt(long long offset);
+    // After a clean read: the error of a file whose writing never finished, if it shows the signs.
+    void CheckFinished();
+    // Where a report points; an error that ran into the end of the file points at that end.
+    long long ReportOffset(bool error) const;
+
+    Inspection& result_;
+    PianoRollGrid* roll_;
+    TrackInspection* track_ = nullptr;
+    TrackInspection headerPhase_;  // takes the counts while no track is open
+    std::array<ChannelCounts, 16> counts_;
+    uint64_t events_ = 0;
+    uint64_t tick_ = 0;
+    uint64_t songOffset_ = 0;  // format 2 songs follow each other on the piano roll
+    MidiClock fileClock_;      // format 0 and 1: the first track's tempo times the file
+    MidiClock songClock_;      // format 2: each song's own
+    bool inHeader_ = false;
+    bool headerRead_ = false;
+    UnfinishedWrite unfinished_;
+    std::vector<SettingOwner> settings_;  // 16 channels by kSettings, for format 1
+    // Piano roll: the note start per channel and pitch while it sounds, and which ones sound.
+    std::vector<uint64_t> noteStarts_;
+    std::vector<int> sounding_;
+};

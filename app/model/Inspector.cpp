@@ -1,0 +1,12 @@
+// Inspector: a reader of its own for each inspection.
+#include "Inspector.h"
+
+#include "InspectionReader.h"
+
+Inspection InspectFile(const std::string& path, PianoRollGrid* roll)
+{
+    Inspection result;
+    InspectionReader reader(path, result, roll);
+    reader.Inspect();
+    return result;
+}
