@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "JsonText.h"
+#include "JsonWriter.h"
 
 namespace {
 
@@ -102,24 +102,21 @@ void ConvertReport::Add(const std::string& path, const ConversionOutcome& outcom
     case ConversionResult::Skipped: ++m_skipped; break;
     }
     if (m_options.json) {
-        JsonObject object;
-        object.Add("path", path);
-        if (outcome.from >= 0)
-            object.Add("from", outcome.from);
-        else
-            object.AddNull("from");
-        object.Add("to", outcome.to).Add("result", ResultName(outcome.result)).Add("outputs", outcome.outputs);
-        if (outcome.backup.empty())
-            object.AddNull("backup");
-        else
-            object.Add("backup", outcome.backup);
-        if (outcome.message.empty())
-            object.AddNull("message");
-        else
-            object.Add("message", OneLine(outcome.message));
+        JsonWriter json;
+        json.BeginObject().Member("path", path);
+        json.Member("from", outcome.from >= 0 ? std::optional<long long>(outcome.from) : std::nullopt);
+        json.Key("to").Int(outcome.to).Key("result").String(ResultName(outcome.result));
+        json.Key("outputs").BeginArray();
+        for (const std::string& output : outcome.outputs)
+            json.String(output);
+        json.EndArray();
+        json.Member("backup", outcome.backup.empty() ? std::nullopt : std::optional<std::string>(outcome.backup));
+        json.Member("message",
+                    outcome.message.empty() ? std::nullopt : std::optional<std::string>(OneLine(outcome.message)));
         if (m_options.dryRun)
-            object.Add("dry_run", true);
-        std::fprintf(stdout, "%s\n", object.Text().c_str());
+            json.Key("dry_run").Bool(true);
+        json.EndObject();
+        std::fprintf(stdout, "%s\n", json.Text().c_str());
     }
     // A dry run's lines are what was asked for: on standard output unless it carries the JSON.
     const std::string line = Line(path, outcome);

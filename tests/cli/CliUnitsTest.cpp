@@ -4,7 +4,6 @@
 
 #include "ConvertOptions.h"
 #include "JobQueue.h"
-#include "JsonText.h"
 
 namespace {
 
@@ -58,31 +57,6 @@ TEST(ConvertOptionsTest, EveryOptionInBothSpellings)
     EXPECT_GE(defaults.jobs, 1);  // one per core
     EXPECT_EQ(defaults.paths, std::vector<std::string>{"-"});
     EXPECT_EQ(Parse({"--to", "0", "--help"}, defaults, error), ParseResult::Help);
-}
-
-TEST(JsonTextTest, StringsAreEscapedAndKeptValid)
-{
-    const struct {
-        std::string text;
-        std::string json;
-    } cases[] = {
-        {"plain/a b.mid", "\"plain/a b.mid\""},
-        {"say \"hi\"\\", "\"say \\\"hi\\\"\\\\\""},
-        {"\n\r\t\b\f\x01\x1f", "\"\\n\\r\\t\\b\\f\\u0001\\u001f\""},
-        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5\""},
-        // Not UTF-8: a stray byte, an overlong form, a surrogate, a cut-off sequence.
-        {"a\xFF" "b", "\"a\\ufffdb\""},
-        {"\xC0\xAF", "\"\\ufffd\\ufffd\""},
-        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
-        {"\xE2\x82", "\"\\ufffd\\ufffd\""},
-    };
-    for (const auto& test : cases)
-        EXPECT_EQ(JsonString(test.text), test.json) << test.text;
-
-    JsonObject object;
-    object.Add("path", "a.mid").Add("from", 1).AddNull("backup").Add("outputs", std::vector<std::string>{"x", "y"});
-    object.Add("dry_run", true);
-    EXPECT_EQ(object.Text(), R"({"path":"a.mid","from":1,"backup":null,"outputs":["x","y"],"dry_run":true})");
 }
 
 TEST(JobQueueTest, NamesThatMayClash)
