@@ -1,5 +1,5 @@
-// chansplt: a tempo track plus one track per used channel, byte for byte; the progress lines; every
-// refusal before the destination is touched; errors, unwritable and full destinations give 1.
+// chansplt: a tempo track plus one track per used channel, byte for byte; the progress lines;
+// errors, unwritable and full destinations give 1. Refused sources: RefusedSourceTest.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -105,52 +105,6 @@ TEST(ChansplitTest, AFormatZeroFileWithTwoTracksKeepsEveryEventInsideATrack)
     EXPECT_EQ(out.tracks[1], Concat({Event(0, {0x90, 0x3C, 0x64}), Event(10, {0x80, 0x3C, 0x40}), EndOfTrack(25)}));
     EXPECT_EQ(out.tracks[2], Concat({Event(35, {0x91, 0x3E, 0x64}), EndOfTrack()}));
 }
-
-namespace {
-struct RefusedSource {
-    const char* label;
-    Bytes bytes;  // empty: no source file at all
-    std::string out;
-    std::string err;  // with %s for the source path
-};
-
-// Test names and failures show the label only.
-void PrintTo(const RefusedSource& param, std::ostream* out)
-{
-    *out << param.label;
-}
-}  // namespace
-
-class ChansplitRefusalTest : public testing::TestWithParam<RefusedSource> {};
-
-// Refused before the destination is opened: an existing destination keeps its bytes.
-TEST_P(ChansplitRefusalTest, ReportsAndLeavesTheDestinationAlone)
-{
-    TempDir dir;
-    const RefusedSource& refused = GetParam();
-    std::string source = dir.File("in.mid");
-    if (!refused.bytes.empty())
-        SmfBuilder::WriteFileBytes(source, refused.bytes);
-    SmfBuilder::WriteFileBytes(dir.File("out.mid"), {'k', 'e', 'e', 'p'});
-
-    ToolRun run = Chansplit(source, dir.File("out.mid"));
-    EXPECT_EQ(run.result, 1);
-    EXPECT_EQ(run.out, refused.out);
-    EXPECT_EQ(run.err, WithPath(refused.err, source));
-    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")), (Bytes{'k', 'e', 'e', 'p'}));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sources, ChansplitRefusalTest,
-    testing::Values(
-        RefusedSource{"missing", {}, "", "%s: No such file or directory\n"},
-        RefusedSource{"not_midi", {'R', 'I', 'F', 'F', 0, 0, 0, 0}, "",
-                      "error: missing midi header MThd\nfile %s is not a valid standard midi file\n"},
-        RefusedSource{"format_1", SmfBuilder().Header(1, 1, 96).Track(EndOfTrack()).Build(), "",
-                      "file %s is already format 1\n"},
-        RefusedSource{"format_2", SmfBuilder().Header(2, 1, 96).Track(EndOfTrack()).Build(), "",
-                      "%s: cannot convert midi format 2 to format 1\n"}),
-    [](const testing::TestParamInfo<RefusedSource>& info) { return std::string(info.param.label); });
 
 TEST(ChansplitTest, AReadErrorStopsTheConversionWithNoOutput)
 {

@@ -1,5 +1,5 @@
-// songpack: the copier's copy of a format 0 file with the format made 2; refusals before the
-// destination is touched; read errors, unwritable and full destinations give 1.
+// songpack: the copier's copy of a format 0 file with the format made 2; read errors, unwritable
+// and full destinations give 1. Refused sources: RefusedSourceTest.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,53 +69,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PackedSource{"two_tracks", SmfBuilder().Header(0, 2, 96).Track(SongEvents()).Track(SongEvents()).Build(),
                                  "warning: wrong midi type\n"}),
     [](const testing::TestParamInfo<PackedSource>& info) { return std::string(info.param.label); });
-
-namespace {
-struct RefusedSource {
-    const char* label;
-    Bytes bytes;      // empty: no source file at all
-    std::string err;  // %s stands for the source path
-};
-
-// Test names and failures show the label only.
-void PrintTo(const RefusedSource& param, std::ostream* out)
-{
-    *out << param.label;
-}
-}  // namespace
-
-class SongpackRefusalTest : public testing::TestWithParam<RefusedSource> {};
-
-TEST_P(SongpackRefusalTest, ReportsAndNeitherCreatesNorTruncatesTheDestination)
-{
-    TempDir dir;
-    const RefusedSource& refused = GetParam();
-    std::string source = dir.File("in.mid");
-    if (!refused.bytes.empty())
-        SmfBuilder::WriteFileBytes(source, refused.bytes);
-    std::string err = WithPath(refused.err, source);
-
-    ToolRun fresh = Songpack(source, dir.File("out.mid"));
-    EXPECT_EQ(fresh.result, 1);
-    EXPECT_EQ(fresh.out, "");
-    EXPECT_EQ(fresh.err, err);
-    EXPECT_FALSE(std::filesystem::exists(dir.File("out.mid")));
-
-    SmfBuilder::WriteFileBytes(dir.File("old.mid"), {'k', 'e', 'e', 'p'});
-    EXPECT_EQ(Songpack(source, dir.File("old.mid")).result, 1);
-    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("old.mid")), (Bytes{'k', 'e', 'e', 'p'}));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sources, SongpackRefusalTest,
-    testing::Values(
-        RefusedSource{"missing", {}, "%s: No such file or directory\n"},
-        RefusedSource{"not_midi", {'j', 'u', 'n', 'k'}, "error: missing midi header MThd\n%s: midi read error at 0000\n"},
-        RefusedSource{"format_1", SmfBuilder().Header(1, 1, 96).Track(EndOfTrack()).Build(),
-                      "This file is not midi format 0. Its format 1.\n"},
-        RefusedSource{"format_2", SmfBuilder().Header(2, 1, 96).Track(EndOfTrack()).Build(),
-                      "This file is not midi format 0. Its format 2.\n"}),
-    [](const testing::TestParamInfo<RefusedSource>& info) { return std::string(info.param.label); });
 
 TEST(SongpackTest, AReadErrorLeavesNoOutputAndGivesOne)
 {

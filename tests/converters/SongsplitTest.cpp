@@ -1,6 +1,6 @@
 // songsplt: one format 0 file per song with the fixed tempo first; names, progress and reports;
-// refusals that create nothing; partial outputs that stay well formed; results of 1 for every
-// run that did not write all its outputs.
+// partial outputs that stay well formed; results of 1 for every run that did not write all its
+// outputs. Refused sources: RefusedSourceTest.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,49 +99,6 @@ TEST(SongsplitTest, EveryKindOfEventReachesTheOutput)
     EXPECT_EQ(run.result, 0) << run.out << run.err;
     EXPECT_EQ(SmfBuilder::ReadFileBytes("out1.mid"), SongFile(song));
 }
-
-namespace {
-struct RefusedSource {
-    const char* label;
-    Bytes bytes;      // empty: no source file at all
-    std::string out;
-    std::string err;  // %s stands for the source path
-};
-
-// Test names and failures show the label only.
-void PrintTo(const RefusedSource& param, std::ostream* out)
-{
-    *out << param.label;
-}
-}  // namespace
-
-class SongsplitRefusalTest : public testing::TestWithParam<RefusedSource> {};
-
-TEST_P(SongsplitRefusalTest, ReportsCreatesNothingAndGivesOne)
-{
-    TempDir dir;
-    dir.Enter();
-    const RefusedSource& refused = GetParam();
-    if (!refused.bytes.empty())
-        SmfBuilder::WriteFileBytes("in.mid", refused.bytes);
-    ToolRun run = RunTool(songsplt_main, {"songsplt", "-q", "in.mid"});
-    EXPECT_EQ(run.result, 1);
-    EXPECT_EQ(run.out, refused.out);
-    EXPECT_EQ(run.err, WithPath(refused.err, "in.mid"));
-    EXPECT_FALSE(std::filesystem::exists("out1.mid"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sources, SongsplitRefusalTest,
-    testing::Values(
-        RefusedSource{"missing", {}, "", "%s: No such file or directory\n"},
-        RefusedSource{"not_midi", {'j', 'u', 'n', 'k'}, "error: missing midi header MThd\n",
-                      "%s: midi read error at 0000\n"},
-        RefusedSource{"format_0", SmfBuilder().Header(0, 1, 96).Track(EndOfTrack()).Build(), "",
-                      "This file is not midi format 2. Its format 0.\n%s: midi read error at 0000\n"},
-        RefusedSource{"format_1", SmfBuilder().Header(1, 1, 96).Track(EndOfTrack()).Build(), "",
-                      "This file is not midi format 2. Its format 1.\n%s: midi read error at 0000\n"}),
-    [](const testing::TestParamInfo<RefusedSource>& info) { return std::string(info.param.label); });
 
 TEST(SongsplitTest, ADamagedEventLeavesNoSongFile)
 {
