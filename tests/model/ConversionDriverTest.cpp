@@ -8,6 +8,7 @@
 #include "ConversionDriver.h"
 #include "common/ConverterProgress.h"
 #include "DriverFileNames.h"
+#include "DriverSession.h"
 #include "DriverStrings.h"
 #include "FileNames.h"
 #include "FormatProbe.h"
@@ -20,17 +21,15 @@ namespace {
 
 using Names = std::set<std::string>;
 
-// One conversion session in a fresh current directory, where the temporary files go too.
-class ConversionDriverTest : public ::testing::Test {
+// The driver on the real disk, except for the operations a test makes refuse.
+class ConversionDriverTest : public DriverSession<RefusingFileSystem> {
 protected:
-    ConversionDriverTest() { dir.Enter(); }
-
     // Writes the file and lists it; its index.
     int Add(const std::string& name, const Bytes& bytes)
     {
-        SmfBuilder::WriteFileBytes(dir.File(name), bytes);
-        EXPECT_TRUE(list.AddPath(dir.File(name))) << name;
-        return list.FindPath(dir.File(name));
+        const std::string path = Write(name, bytes);
+        EXPECT_TRUE(list.AddPath(path)) << name;
+        return list.FindPath(path);
     }
 
     Names FilesOnDisk() const
@@ -40,21 +39,6 @@ protected:
             names.insert(entry.path().filename().string());
         return names;
     }
-
-    std::vector<int> MessageIds() const
-    {
-        std::vector<int> ids;
-        for (const auto& message : prompts.messages)
-            ids.push_back(message.id);
-        return ids;
-    }
-
-    TempDir dir;
-    int checkFormat = 0;
-    MidiFileList list{checkFormat};
-    RecordingPrompts prompts;
-    RefusingFileSystem files;
-    ConversionDriver driver{list, prompts, files};
 };
 
 struct InPlaceCase {
@@ -62,11 +46,6 @@ struct InPlaceCase {
     int target;
     int tracksAfter;
 };
-
-Bytes FileOfFormat(int format)
-{
-    return format == kFormat0 ? fixtures::Format0().Build() : fixtures::Format1().Build();
-}
 
 TEST_F(ConversionDriverTest, InPlaceRoutesConvertAndKeepTheBackup)
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ConversionDriver.h"
+#include "DriverSession.h"
 #include "DriverStrings.h"
 #include "FileSizeLimit.h"
 #include "FormatProbe.h"
@@ -74,38 +75,15 @@ private:
     std::optional<std::string> previous_;
 };
 
-Bytes FileOfFormat(int format)
-{
-    return format == kFormat0 ? fixtures::Format0().Build() : format == kFormat1 ? fixtures::Format1().Build()
-                                                                                 : fixtures::Format2(3).Build();
-}
-
-class DriverFaultsTest : public ::testing::Test {
+// The driver on the disk with the faults the test switches on.
+class DriverFaultsTest : public DriverSession<FaultyFileSystem> {
 protected:
-    DriverFaultsTest() { dir.Enter(); }
-
-    std::string Write(const std::string& name, const Bytes& bytes)
-    {
-        SmfBuilder::WriteFileBytes(dir.File(name), bytes);
-        return dir.File(name);
-    }
-
     // ConvertFile, checking that the driver closed every file it opened.
     void Convert(const std::string& path, int source, int target)
     {
         const int before = OpenFileCount();
         driver.ConvertFile(path, source, target);
         EXPECT_EQ(OpenFileCount(), before) << "a file was left open";
-    }
-
-    // The ids of the messages shown since the last call.
-    std::vector<int> TakeMessageIds()
-    {
-        std::vector<int> ids;
-        for (const auto& message : prompts.messages)
-            ids.push_back(message.id);
-        prompts.messages.clear();
-        return ids;
     }
 
     // Names under directory that the driver made for temporary files.
@@ -117,13 +95,6 @@ protected:
                 names.push_back(entry.path().filename().string());
         return names;
     }
-
-    TempDir dir;
-    int checkFormat = 0;
-    MidiFileList list{checkFormat};
-    RecordingPrompts prompts;
-    FaultyFileSystem files;
-    ConversionDriver driver{list, prompts, files};
 };
 
 const struct {

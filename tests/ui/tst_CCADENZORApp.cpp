@@ -5,7 +5,7 @@
 #include "AppHarness.h"
 #include "DocumentTemplate.h"
 #include "HelpWindow.h"
-#include "MidiFiles.h"
+#include "MidiFixtures.h"
 #include "QtTestRegistry.h"
 #include "SingleInstance.h"
 #include "TempDir.h"
@@ -56,7 +56,7 @@ private slots:
     void checkOptionAndBrowsePathSurviveRestart()
     {
         TempDir dir;
-        midi_files::WriteFormat0(dir.File("a.mid"));
+        fixtures::Format0().WriteTo(dir.File("a.mid"));
         QString chosen = QPath(dir.File("a.mid"));
         {
             AppHarness harness(dir.Path());
@@ -92,7 +92,7 @@ private slots:
     {
         TempDir dir;
         std::string damaged = dir.File("damaged.mid");
-        midi_files::WriteDamaged(damaged);
+        SmfBuilder::WriteFileBytes(damaged, fixtures::CutShortFormat0());
         AppHarness harness(dir.Path());
         harness.ui.fileChoices = {QPath(damaged), QPath(damaged)};
         harness.Trigger(kIdBrowse);
@@ -110,7 +110,7 @@ private slots:
         QStringList paths;
         for (int n = 0; n < 10; ++n) {
             std::string path = dir.File("song" + std::to_string(n) + ".mid");
-            midi_files::WriteFormat0(path);
+            fixtures::Format0().WriteTo(path);
             paths.append(QPath(path));
         }
         {
@@ -161,7 +161,7 @@ private slots:
         QFETCH(QString, message);
         TempDir dir;
         std::string document = dir.File("cadenzor.doc");
-        midi_files::WriteText(document);
+        SmfBuilder::WriteFileBytes(document, fixtures::NotMidi());
         std::string script = dir.File("opener.sh");
         if (!opener.isEmpty())
             WriteOpener(script, opener);
@@ -246,7 +246,7 @@ private slots:
     {
         TempDir dir;
         std::string song = dir.File("song.mid");
-        midi_files::WriteFormat1(song);
+        fixtures::Format1().WriteTo(song);
         AppHarness harness(dir.Path(), {QPath(song)});
         QCOMPARE(harness.Frame().MdiArea()->subWindowList().size(), 1);
         QCOMPARE(RowTexts(harness.Frame().ActiveView()), QStringList({QPath(song) + "\t1"}));
@@ -256,7 +256,7 @@ private slots:
     {
         TempDir dir;
         std::string song = dir.File("song.mid");
-        midi_files::WriteFormat0(song);
+        fixtures::Format0().WriteTo(song);
         QString name = QStringLiteral("cadenzor-test-%1-%2").arg(getpid()).arg(quintptr(&dir));
         QVERIFY(!SingleInstance::HandOver(name, {QPath(song)}));
 

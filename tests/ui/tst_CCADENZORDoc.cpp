@@ -2,7 +2,7 @@
 #include "AppHarness.h"
 #include "ChildFrame.h"
 #include "DocumentTemplate.h"
-#include "MidiFiles.h"
+#include "MidiFixtures.h"
 #include "QtTestRegistry.h"
 #include "TempDir.h"
 
@@ -24,7 +24,7 @@ private slots:
     {
         TempDir dir;
         std::string song = dir.File("song.mid");
-        midi_files::WriteFormat2(song);
+        fixtures::Format2(3).WriteTo(song);
         AppHarness harness(dir.Path());
         harness.ui.fileChoices.push_back(QPath(song));
         harness.Trigger(kIdFileOpen);
@@ -51,7 +51,7 @@ private slots:
         TempDir dir;
         std::string path = dir.File("readme.txt");
         if (exists)
-            midi_files::WriteText(path);
+            SmfBuilder::WriteFileBytes(path, fixtures::NotMidi());
         AppHarness harness(dir.Path());
         harness.ui.fileChoices.push_back(QPath(path));
         harness.Trigger(kIdFileOpen);
@@ -68,8 +68,8 @@ private slots:
         TempDir dir;
         std::string first = dir.File("first.mid");
         std::string second = dir.File("second.mid");
-        midi_files::WriteFormat0(first);
-        midi_files::WriteFormat1(second);
+        fixtures::Format0().WriteTo(first);
+        fixtures::Format1().WriteTo(second);
         AppHarness harness(dir.Path());
         CCADENZORDoc* firstDocument = harness.App().OpenDocumentFile(QPath(first));
         harness.App().OpenDocumentFile(QPath(second));
@@ -81,11 +81,11 @@ private slots:
     void browseListsEveryMidiFileOfTheDirectory()
     {
         TempDir dir;
-        midi_files::WriteFormat0(dir.File("a.mid"));
-        midi_files::WriteText(dir.File("b.txt"));
-        midi_files::WriteFormat1(dir.File("c.kar"));
+        fixtures::Format0().WriteTo(dir.File("a.mid"));
+        SmfBuilder::WriteFileBytes(dir.File("b.txt"), fixtures::NotMidi());
+        fixtures::Format1().WriteTo(dir.File("c.kar"));
         std::filesystem::create_directory(dir.File("d.mid"));
-        midi_files::WriteFormat0(dir.File("d.mid/inner.mid"));
+        fixtures::Format0().WriteTo(dir.File("d.mid/inner.mid"));
         AppHarness harness(dir.Path());
         QString chosen = QPath(dir.File("a.mid"));
         harness.ui.fileChoices.push_back(chosen);
@@ -107,7 +107,7 @@ private slots:
         TempDir dir;
         std::filesystem::create_directory(dir.File("songs"));
         std::filesystem::create_directory(dir.File("songs/sub"));
-        midi_files::WriteText(dir.File("songs/readme.txt"));
+        SmfBuilder::WriteFileBytes(dir.File("songs/readme.txt"), fixtures::NotMidi());
         AppHarness harness(dir.Path());
         harness.ui.fileChoices.push_back(QPath(dir.File("songs/readme.txt")));
         harness.Trigger(kIdBrowse);

@@ -4,7 +4,7 @@
 #include "ChildFrame.h"
 #include "FailureDialog.h"
 #include "FormatProbe.h"
-#include "MidiFiles.h"
+#include "MidiFixtures.h"
 #include "PrefixDialog.h"
 #include "QtTestRegistry.h"
 #include "TempDir.h"
@@ -67,10 +67,10 @@ private slots:
     void rowsSortByAColumnEitherWayAndKeepTheSelection()
     {
         TempDir dir;
-        midi_files::WriteFormat2(dir.File("c.mid"));
-        midi_files::WriteFormat0(dir.File("a.mid"));
-        midi_files::WriteDamaged(dir.File("0.mid"));
-        midi_files::WriteFormat1(dir.File("B.mid"));
+        fixtures::Format2(3).WriteTo(dir.File("c.mid"));
+        fixtures::Format0().WriteTo(dir.File("a.mid"));
+        SmfBuilder::WriteFileBytes(dir.File("0.mid"), fixtures::CutShortFormat0());
+        fixtures::Format1().WriteTo(dir.File("B.mid"));
         AppHarness harness(dir.Path());
         harness.Trigger(kIdCheckFormat);
         CCADENZORView* view = BrowseDirectory(harness, dir);
@@ -112,7 +112,7 @@ private slots:
     {
         TempDir dir;
         for (const char* name : {"Blues.mid", "bluegrass.mid", "rock.mid"})
-            midi_files::WriteFormat0(dir.File(name));
+            fixtures::Format0().WriteTo(dir.File(name));
         AppHarness harness(dir.Path());
         CCADENZORView* view = BrowseDirectory(harness, dir);
         SelectRows(view, {0, 2});  // Blues.mid, rock.mid
@@ -130,10 +130,10 @@ private slots:
     void convertCommandsFollowTheSelection()
     {
         TempDir dir;
-        midi_files::WriteFormat0(dir.File("a.mid"));
-        midi_files::WriteFormat1(dir.File("b.mid"));
-        midi_files::WriteDamaged(dir.File("c.mid"));
-        midi_files::WriteDamaged(dir.File("d.mid"));
+        fixtures::Format0().WriteTo(dir.File("a.mid"));
+        fixtures::Format1().WriteTo(dir.File("b.mid"));
+        SmfBuilder::WriteFileBytes(dir.File("c.mid"), fixtures::CutShortFormat0());
+        SmfBuilder::WriteFileBytes(dir.File("d.mid"), fixtures::CutShortFormat0());
         AppHarness harness(dir.Path());
         harness.Trigger(kIdCheckFormat);
         CCADENZORView* view = BrowseDirectory(harness, dir);
@@ -163,7 +163,7 @@ private slots:
     {
         TempDir dir;
         std::string song = dir.File("song.mid");
-        midi_files::WriteFormat0(song);
+        fixtures::Format0().WriteTo(song);
         AppHarness harness(dir.Path());
         CCADENZORView* view = harness.App().OpenDocumentFile(QPath(song))->Views().front();
         QCOMPARE(SelectedRows(view), QList<int>({0}));
@@ -197,7 +197,7 @@ private slots:
         TempDir dir;
         constexpr int kFiles = 200;
         for (int file = 0; file < kFiles; ++file)
-            midi_files::WriteFormat0(dir.File("song" + std::to_string(1000 + file) + ".mid"));
+            fixtures::Format0().WriteTo(dir.File("song" + std::to_string(1000 + file) + ".mid"));
         AppHarness harness(dir.Path());
         CCADENZORView* view = BrowseDirectory(harness, dir);
         QTreeView* list = ListBoxOf(view);
@@ -221,8 +221,8 @@ private slots:
     void convertWithoutSelectionAsksForOne()
     {
         TempDir dir;
-        midi_files::WriteFormat0(dir.File("a.mid"));
-        midi_files::WriteFormat0(dir.File("b.mid"));
+        fixtures::Format0().WriteTo(dir.File("a.mid"));
+        fixtures::Format0().WriteTo(dir.File("b.mid"));
         AppHarness harness(dir.Path());
         CCADENZORView* view = BrowseDirectory(harness, dir);
         view->ConvertSelection(1);
@@ -236,7 +236,7 @@ private slots:
     {
         TempDir dir;
         std::string song = dir.File("song.mid");
-        midi_files::WriteFormat0(song);
+        fixtures::Format0().WriteTo(song);
         AppHarness harness(dir.Path());
         CCADENZORView* view = harness.App().OpenDocumentFile(QPath(song))->Views().front();
 
@@ -253,8 +253,8 @@ private slots:
     void mixedSelectionConvertsOnlyWhatDiffers()
     {
         TempDir dir;
-        midi_files::WriteFormat0(dir.File("a.mid"));
-        midi_files::WriteFormat1(dir.File("b.mid"));
+        fixtures::Format0().WriteTo(dir.File("a.mid"));
+        fixtures::Format1().WriteTo(dir.File("b.mid"));
         AppHarness harness(dir.Path());
         CCADENZORView* view = BrowseDirectory(harness, dir);
         SelectRows(view, {0, 1});
@@ -280,7 +280,7 @@ private slots:
         QFETCH(int, target);
         TempDir dir;
         std::string medley = dir.File("medley.mid");
-        midi_files::WriteFormat2(medley, 3);
+        fixtures::Format2(3).WriteTo(medley);
         AppHarness harness(dir.Path());
         CCADENZORDoc* document = harness.App().OpenDocumentFile(QPath(medley));
         CCADENZORView* view = document->Views().front();
@@ -334,7 +334,7 @@ private slots:
         QFETCH(bool, confirm);
         TempDir dir;
         std::string medley = dir.File("medley.mid");
-        midi_files::WriteFormat2(medley, 2);
+        fixtures::Format2(2).WriteTo(medley);
         AppHarness harness(dir.Path());
         CCADENZORView* view = harness.App().OpenDocumentFile(QPath(medley))->Views().front();
         harness.ui.onDialog = [confirm](QDialog& dialog) {
@@ -358,8 +358,8 @@ private slots:
         QFETCH(bool, replace);
         TempDir dir;
         std::string medley = dir.File("medley.mid");
-        midi_files::WriteFormat2(medley, 2);
-        midi_files::WriteText(dir.File("medley2.mid"));
+        fixtures::Format2(2).WriteTo(medley);
+        SmfBuilder::WriteFileBytes(dir.File("medley2.mid"), fixtures::NotMidi());
         AppHarness harness(dir.Path());
         CCADENZORView* view = harness.App().OpenDocumentFile(QPath(medley))->Views().front();
         harness.ui.onDialog = [](QDialog&) { return true; };
@@ -378,9 +378,9 @@ private slots:
     {
         TempDir dir;
         std::string medley = dir.File("medley.mid");
-        midi_files::WriteFormat2(medley, 3);
+        fixtures::Format2(3).WriteTo(medley);
         for (const char* name : {"medley1.mid", "medley2.mid", "medley3.mid"})
-            midi_files::WriteText(dir.File(name));
+            SmfBuilder::WriteFileBytes(dir.File(name), fixtures::NotMidi());
         AppHarness harness(dir.Path());
         CCADENZORView* view = harness.App().OpenDocumentFile(QPath(medley))->Views().front();
         harness.ui.onDialog = [](QDialog&) { return true; };
@@ -398,7 +398,7 @@ private slots:
         TempDir dir;
         constexpr int kFiles = 6;
         for (int file = 0; file < kFiles; ++file)
-            midi_files::WriteFormat0(dir.File("song" + std::to_string(file) + ".mid"));
+            fixtures::Format0().WriteTo(dir.File("song" + std::to_string(file) + ".mid"));
         AppHarness harness(dir.Path());
         CCADENZORView* view = BrowseDirectory(harness, dir);
         view->SetProgressDelay(0);
@@ -445,9 +445,9 @@ private slots:
         TempDir dir;
         std::string damaged = dir.File("damaged.mid");
         std::string medley = dir.File("medley.mid");
-        midi_files::WriteDamaged(damaged);
-        midi_files::WriteFormat2(medley, 2);
-        midi_files::WriteFormat0(dir.File("fine.mid"));
+        SmfBuilder::WriteFileBytes(damaged, fixtures::CutShortFormat0());
+        fixtures::Format2(2).WriteTo(medley);
+        fixtures::Format0().WriteTo(dir.File("fine.mid"));
         AppHarness harness(dir.Path());
         CCADENZORView* view = BrowseDirectory(harness, dir);
         ListBoxOf(view)->selectAll();
@@ -489,7 +489,7 @@ private slots:
     {
         TempDir dir;
         std::string song = dir.File("song.mid");
-        midi_files::WriteFormat0(song);
+        fixtures::Format0().WriteTo(song);
         AppHarness harness(dir.Path());
         CCADENZORView* view = harness.App().OpenDocumentFile(QPath(song))->Views().front();
         std::unique_ptr<QMenu> menu(view->CreateContextMenu());

@@ -3,7 +3,7 @@
 #include "AppHarness.h"
 #include "ChildFrame.h"
 #include "DocumentTemplate.h"
-#include "MidiFiles.h"
+#include "MidiFixtures.h"
 #include "QtTestRegistry.h"
 #include "TempDir.h"
 
@@ -46,7 +46,7 @@ private slots:
     void showsMenu129WhileDocumentWindowIsActive()
     {
         std::string song = m_dir.File("song.mid");
-        midi_files::WriteFormat0(song);
+        fixtures::Format0().WriteTo(song);
         AppHarness harness(m_dir.Path());
         CMainFrame& frame = harness.Frame();
         QVERIFY(harness.App().OpenDocumentFile(QPath(song)));
@@ -127,7 +127,7 @@ private slots:
     void newWindowNumbersTitlesAndWindowListFollows()
     {
         std::string song = m_dir.File("song.mid");
-        midi_files::WriteFormat1(song);
+        fixtures::Format1().WriteTo(song);
         AppHarness harness(m_dir.Path());
         CMainFrame& frame = harness.Frame();
         harness.App().OpenDocumentFile(QPath(song));
@@ -152,8 +152,8 @@ private slots:
     {
         std::string first = m_dir.File("first.mid");
         std::string second = m_dir.File("second.mid");
-        midi_files::WriteFormat0(first);
-        midi_files::WriteFormat0(second);
+        fixtures::Format0().WriteTo(first);
+        fixtures::Format0().WriteTo(second);
         AppHarness harness(m_dir.Path());
         CMainFrame& frame = harness.Frame();
         harness.App().OpenDocumentFile(QPath(first));
@@ -175,8 +175,8 @@ private slots:
     {
         std::string song = m_dir.File("dropped.mid");
         std::string text = m_dir.File("notes.txt");
-        midi_files::WriteFormat0(song);
-        midi_files::WriteText(text);
+        fixtures::Format0().WriteTo(song);
+        SmfBuilder::WriteFileBytes(text, fixtures::NotMidi());
         AppHarness harness(m_dir.Path());
         CMainFrame& frame = harness.Frame();
 
@@ -201,7 +201,7 @@ private slots:
 
         // A dropped folder is browsed.
         std::filesystem::create_directory(m_dir.File("folder"));
-        midi_files::WriteFormat1(m_dir.File("folder/inside.mid"));
+        fixtures::Format1().WriteTo(m_dir.File("folder/inside.mid"));
         QMimeData folder;
         folder.setUrls({QUrl::fromLocalFile(QPath(m_dir.File("folder")))});
         QDragEnterEvent folderEnter(QPoint(10, 10), Qt::CopyAction, &folder, Qt::LeftButton, Qt::NoModifier);

@@ -3,7 +3,7 @@
 // back once closed, and draws the piano roll in each channel's colour with its marks.
 #include "AppHarness.h"
 #include "DetailsPane.h"
-#include "MidiFiles.h"
+#include "MidiFixtures.h"
 #include "PianoRoll.h"
 #include "PianoRollGrid.h"
 #include "QtTestRegistry.h"
@@ -42,9 +42,9 @@ private slots:
     void showsTheOneSelectedRowOfTheActiveWindow()
     {
         TempDir dir;
-        midi_files::WriteFormat0(dir.File("a.mid"));
-        midi_files::WriteFormat2(dir.File("b.mid"));
-        midi_files::WriteDamaged(dir.File("c.mid"));
+        fixtures::Format0().WriteTo(dir.File("a.mid"));
+        fixtures::Format2(3).WriteTo(dir.File("b.mid"));
+        SmfBuilder::WriteFileBytes(dir.File("c.mid"), fixtures::CutShortFormat0());
         AppHarness harness(m_dir.Path());
         CMainFrame& frame = harness.Frame();
         frame.show();
@@ -143,7 +143,7 @@ private slots:
     {
         TempDir dir;
         for (const char* name : {"1.mid", "2.mid", "3.mid", "4.mid", "5.mid"})
-            midi_files::WriteFormat1(dir.File(name));
+            fixtures::Format1().WriteTo(dir.File(name));
         AppHarness harness(m_dir.Path());
         CMainFrame& frame = harness.Frame();
         frame.show();
@@ -165,7 +165,7 @@ private slots:
     {
         TempDir dir;
         std::string path = dir.File("song.mid");
-        midi_files::WriteFormat1(path);
+        fixtures::Format1().WriteTo(path);
         DetailsPane pane;
         pane.show();
         pane.ShowPath(QPath(path));
@@ -177,7 +177,7 @@ private slots:
 
         // Converted in place, say: inspected again.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        midi_files::WriteFormat2(path, 5);
+        fixtures::Format2(5).WriteTo(path);
         pane.ShowPath(QPath(path));
         pane.Flush();
         QCOMPARE(pane.InspectionCount(), 2);
@@ -188,7 +188,7 @@ private slots:
     {
         TempDir dir;
         const std::string song = dir.File("song.mid");
-        midi_files::WriteFormat0(song);
+        fixtures::Format0().WriteTo(song);
         AppHarness harness(m_dir.Path());
         CMainFrame& frame = harness.Frame();
         frame.show();
@@ -206,7 +206,7 @@ private slots:
     {
         TempDir dir;
         std::string path = dir.File("song.mid");
-        midi_files::WriteFormat0(path);
+        fixtures::Format0().WriteTo(path);
         QWidget window;
         auto* pane = new DetailsPane(&window);
         window.show();

@@ -1,4 +1,5 @@
-// Model tests: small Standard MIDI Files of each format, built in code.
+// Small Standard MIDI Files of each format, built in code, for the tests of the model, the command
+// line and the front end: files of each format, damaged ones and one that is no MIDI file at all.
 #pragma once
 
 #include <string>
@@ -58,6 +59,19 @@ inline Bytes CutShortFormat1()
     Bytes whole = Format1().Build();
     whole.resize(whole.size() - 3);
     return whole;
+}
+
+// A format 0 file whose one track is declared 40 bytes longer than it is: the end of the file
+// comes where the next event's delta should.
+inline Bytes CutShortFormat0()
+{
+    const Bytes track = Concat({Note(0, 60), EndOfTrack()});
+    return SmfBuilder().Header(0, -1, kDivision).Track(track, static_cast<int64_t>(track.size()) + 40).Build();
+}
+
+inline Bytes NotMidi()
+{
+    return {'n', 'o', 't', ' ', 'm', 'i', 'd', 'i', '\n'};
 }
 
 }  // namespace fixtures

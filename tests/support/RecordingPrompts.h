@@ -1,5 +1,4 @@
-// Model tests: stands in for the message boxes and dialogs, answers as told and records every
-// message and question.
+// Stands in for the message boxes and dialogs, answers as told and records every message and question.
 #pragma once
 
 #include <optional>
