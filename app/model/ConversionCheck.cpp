@@ -1,223 +1,48 @@
-// ConversionCheck: track cursors that read one event at a time, the three ways their events are
-// matched (same tracks, merged by time, split by channel), and the report of the first difference.
+// ConversionCheck: the three ways two files' events are matched (same tracks, merged by time, split by
+// channel), and the report of the first difference.
 #include "ConversionCheck.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
-#include <cstdio>
-#include <functional>
+#include <limits>
 #include <memory>
-#include <queue>
 #include <utility>
 #include <vector>
 
+#include "ConversionCheckReading.h"
 #include "FormatProbe.h"
 #include "MidiReader.h"
 
 namespace {
 
-// The converters' own reading: every controller, meta event and system exclusive message as it is.
-constexpr unsigned kReadFlags = GenericControllers | GenericMeta | GenericSysex;
-// Longer events are compared by their length and a hash of their bytes, so memory stays bounded.
-constexpr unsigned kLongestKeptEvent = 64 * 1024;
-constexpr unsigned kReadPiece = 4096;
+using conversion_check::Event;
+using conversion_check::Span;
+using conversion_check::TrackCursor;
+using conversion_check::TrackTable;
+
 constexpr int kChannels = 16;
-constexpr unsigned char kMeta = 0xFF;
-constexpr unsigned char kSysex = 0xF0;
-constexpr unsigned char kSysexEnd = 0xF7;
-constexpr unsigned char kTextType = 0x01;  // empty, the writer's filler inside a pause too long for a delta
-constexpr unsigned char kTempoType = 0x51;
-constexpr unsigned kShownBytes = 12;
-constexpr uint64_t kHashBasis = 14695981039346656037ull;  // FNV-1a, 64 bits
-constexpr uint64_t kHashPrime = 1099511628211ull;
+constexpr int kTempoType = 0x51;
+// The windows of the cursors that read one file at once share this much; each has at least the
+// stream's own window and at most kLargestWindow.
+constexpr unsigned kWindowBudget = 1u << 20;
+constexpr unsigned kLargestWindow = 64u << 10;
 
-struct Event {
-    int64_t time = 0;
-    std::string bytes;  // status first; meta: FF, type, data; sysex: F0 and the body before its F7
-
-    int Channel() const
-    {
-        const unsigned char status = static_cast<unsigned char>(bytes[0]);
-        return status >= 0x80 && status < 0xF0 ? status & 0x0F : -1;
-    }
-};
-
-using Span = std::pair<int, int>;  // a track's data: first byte and end
-
-// "90 3C 64 at tick 480", or "no further event".
-std::string Describe(const Event* event)
+unsigned WindowFor(size_t cursors)
 {
-    if (!event)
-        return "no further event";
-    std::string text;
-    for (size_t i = 0; i < event->bytes.size() && i < kShownBytes; ++i) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, i == 0 ? "%02X" : " %02X", static_cast<unsigned char>(event->bytes[i]));
-        text += hex;
-    }
-    if (event->bytes.size() > kShownBytes)
-        text += " ...";
-    return text + " at tick " + std::to_string(event->time);
+    const size_t share = kWindowBudget / std::max<size_t>(cursors, 1);
+    return static_cast<unsigned>(std::clamp<size_t>(share, MidiStream::kWindowSize, kLargestWindow));
 }
 
 std::string Difference(const Event* expected, const Event* found)
 {
-    if (!expected && !found)
-        return {};
-    if (expected && found && expected->time == found->time && expected->bytes == found->bytes)
-        return {};
-    return "first difference: the source has " + Describe(expected) + ", the converted file " + Describe(found);
+    return "first difference: the source has " + conversion_check::Describe(expected) + ", the converted file " +
+           conversion_check::Describe(found);
 }
 
-// The track chunks of a file, framed without reading their events. Its handle is the one every
-// cursor on the file shares.
-class TrackTable : public MidiReader {
-public:
-    explicit TrackTable(const std::string& path) : MidiReader(path.c_str(), nullptr, ReadWindowed), name(path)
-    {
-        flags = kReadFlags | SkipTrackEvents;
-        readable = File() && ReadFile();
-    }
-    void Error(const char*) override { abort = true; }
-    void Warning(const char*) override {}
-    void OnTrackStart(int, unsigned length, int) override
-    {
-        spans.emplace_back(position, static_cast<int>(std::min<int64_t>(int64_t{position} + length, INT_MAX)));
-    }
-
-    const std::string name;
-    bool readable = false;
-    std::vector<Span> spans;
-};
-
-// One track, one event at a time, at absolute times from startTime.
-class TrackCursor : public MidiReader {
-public:
-    TrackCursor(const std::string& path, FILE* shared, Span span, int64_t startTime)
-        : MidiReader(path.c_str(), shared, ReadWindowed), end_(span.second), time_(startTime)
-    {
-        flags = kReadFlags;
-        Seek(span.first);
-    }
-
-    // The next event into current; false at the track's end and for a damaged event (failed).
-    bool Next()
-    {
-        kept_ = false;
-        while (!kept_) {
-            if (ended_ || position >= end_)
-                return false;
-            // The deltas are read here, not by the track loop: its pause check would end a track early.
-            time_ += ReadVarLen();
-            if (abort || ReadEvent(end_) <= 0 || abort) {
-                failed = true;
-                return false;
-            }
-        }
-        current.time = time_;
-        return true;
-    }
-    // The time after the last delta read, the end-of-track's included.
-    int64_t Time() const { return time_; }
-
-    void Error(const char*) override { abort = true; }
-    void Warning(const char*) override {}
-    void OnEndOfTrack() override { ended_ = true; }
-    void OnMetaEvent(int type, unsigned length, const unsigned char* data) override
-    {
-        if (type == kTextType && length == 0)
-            return;
-        Keep({static_cast<char>(kMeta), static_cast<char>(type)});
-        current.bytes.append(reinterpret_cast<const char*>(data), length);
-    }
-    void OnMetaInFile(int type, FILE* file, int offset, unsigned length) override
-    {
-        KeepFromFile({static_cast<char>(kMeta), static_cast<char>(type)}, file, offset, length, false);
-    }
-    void OnSysex(unsigned length, const unsigned char* data) override
-    {
-        // As the writer writes it: a leading F0 dropped, the body up to its first F7.
-        if (length > 0 && data[0] == kSysex) {
-            ++data;
-            --length;
-        }
-        const unsigned char* bodyEnd = std::find(data, data + length, kSysexEnd);
-        Keep({static_cast<char>(kSysex)});
-        current.bytes.append(reinterpret_cast<const char*>(data), static_cast<size_t>(bodyEnd - data));
-    }
-    void OnSysexInFile(FILE* file, int offset, unsigned length) override
-    {
-        KeepFromFile({static_cast<char>(kSysex)}, file, offset, length, true);
-    }
-    void OnProgramChange(int channel, int program) override { KeepShort(0xC0 | channel, program); }
-    void OnController(int channel, int controller, int value) override { KeepShort(0xB0 | channel, controller, value); }
-    void OnNoteOn(int channel, int note, int velocity) override { KeepShort(0x90 | channel, note, velocity); }
-    void OnNoteOff(int channel, int note, int velocity) override { KeepShort(0x80 | channel, note, velocity); }
-    void OnPitchBend(int channel, int value) override { KeepShort(0xE0 | channel, value & 0x7F, value >> 7); }
-    void OnPolyPressure(int channel, int note, int value) override { KeepShort(0xA0 | channel, note, value); }
-    void OnChannelPressure(int channel, int value) override { KeepShort(0xD0 | channel, value); }
-    void OnSongPosition(int value) override { KeepShort(0xF2, value & 0x7F, value >> 7); }
-    void OnSongSelect(int song) override { KeepShort(0xF3, song); }
-    void OnTuneRequest() override { KeepShort(0xF6); }
-    void OnClock() override { KeepShort(0xF8); }
-    void OnStart() override { KeepShort(0xFA); }
-    void OnContinue() override { KeepShort(0xFB); }
-    void OnStop() override { KeepShort(0xFC); }
-    void OnActiveSensing() override { KeepShort(0xFE); }
-
-    Event current;
-    bool failed = false;
-
-private:
-    void Keep(std::string bytes)
-    {
-        current.bytes = std::move(bytes);
-        kept_ = true;
-    }
-    // Into the kept event's own string, whose room stays from event to event: the common case costs
-    // no new string.
-    void KeepShort(int status, int first = -1, int second = -1)
-    {
-        const char bytes[] = {static_cast<char>(status), static_cast<char>(first), static_cast<char>(second)};
-        current.bytes.assign(bytes, first < 0 ? 1 : second < 0 ? 2 : 3);
-        kept_ = true;
-    }
-    // The bytes of a long event, read from the file: as they are up to kLongestKeptEvent, beyond
-    // that as their length and hash.
-    void KeepFromFile(std::string prefix, FILE* file, int offset, unsigned length, bool toSysexEnd)
-    {
-        std::string bytes;
-        uint64_t hash = kHashBasis;
-        unsigned counted = 0;
-        bool done = std::fseek(file, offset, SEEK_SET) != 0;
-        char piece[kReadPiece];
-        for (unsigned read = 0; !done && read < length;) {
-            const size_t got = std::fread(piece, 1, std::min<unsigned>(kReadPiece, length - read), file);
-            if (got == 0)
-                break;
-            for (size_t i = 0; i < got && !done; ++i) {
-                const unsigned char byte = static_cast<unsigned char>(piece[i]);
-                if (toSysexEnd && byte == kSysexEnd) {
-                    done = true;
-                } else if (!(toSysexEnd && read + i == 0 && byte == kSysex)) {
-                    hash = (hash ^ byte) * kHashPrime;
-                    if (++counted <= kLongestKeptEvent)
-                        bytes += static_cast<char>(byte);
-                }
-            }
-            read += static_cast<unsigned>(got);
-        }
-        if (counted > kLongestKeptEvent)
-            bytes = "#" + std::to_string(counted) + ":" + std::to_string(hash);
-        Keep(prefix + bytes);
-    }
-
-    int end_;
-    int64_t time_;
-    bool ended_ = false;
-    bool kept_ = false;
-};
+bool Same(const Event* expected, const Event* found)
+{
+    return expected && found ? conversion_check::Same(*expected, *found) : expected == found;
+}
 
 // A stream of events: Next gives the following one, or null at the end (or when a track failed).
 class EventSource {
@@ -228,14 +53,15 @@ public:
 };
 
 // Tracks one after the other on one time line, as a single song (the split's source), with an
-// event that comes first at time 0 when given (a song file's tempo).
+// event that comes first at time 0 when given (a song file's tempo). One cursor at a time.
 class ChainedTracks : public EventSource {
 public:
-    ChainedTracks(const TrackTable& table, std::vector<Span> spans, std::string firstEvent = {})
-        : table_(table), spans_(std::move(spans))
+    ChainedTracks(const TrackTable& table, std::vector<Span> spans, const Event* firstEvent = nullptr,
+                  unsigned window = kLargestWindow)
+        : table_(table), spans_(std::move(spans)), window_(window)
     {
-        if (!firstEvent.empty()) {
-            first_.bytes = std::move(firstEvent);
+        if (firstEvent) {
+            first_ = *firstEvent;
             pendingFirst_ = true;
         }
     }
@@ -255,7 +81,8 @@ public:
             if (next_ == spans_.size())
                 return nullptr;
             const int64_t start = cursor_ ? cursor_->Time() : 0;
-            cursor_ = std::make_unique<TrackCursor>(table_.name, table_.File(), spans_[next_++], start);
+            cursor_.reset();
+            cursor_ = std::make_unique<TrackCursor>(table_, spans_[next_++], start, window_);
         }
     }
     bool Failed() const override { return failed_; }
@@ -263,6 +90,7 @@ public:
 private:
     const TrackTable& table_;
     std::vector<Span> spans_;
+    unsigned window_;
     size_t next_ = 0;
     std::unique_ptr<TrackCursor> cursor_;
     Event first_;
@@ -270,43 +98,95 @@ private:
     bool failed_ = false;
 };
 
-// Every track at once, merged by time; on equal times the lower track first. The cursors that hold
-// an event wait in a heap by (time, track), so a file of many tracks costs a few steps per event.
+// Every track at once, merged by time; on equal times the lower track first. The cursors play a
+// tournament: each inner node keeps the loser of its match, so the next event costs one match per
+// level on the taken cursor's path, and none when that cursor's next event is at the same time (no
+// lower track can have one there then: each of theirs would have come first).
 class MergedTracks : public EventSource {
 public:
     explicit MergedTracks(const TrackTable& table)
     {
-        for (const Span& span : table.spans) {
-            cursors_.push_back(std::make_unique<TrackCursor>(table.name, table.File(), span, 0));
-            Advance(static_cast<int>(cursors_.size()) - 1);
-        }
+        const unsigned window = WindowFor(table.spans.size());
+        for (const Span& span : table.spans)
+            cursors_.push_back(std::make_unique<TrackCursor>(table, span, 0, window));
+        while (leaves_ < cursors_.size())
+            leaves_ *= 2;
+        times_.assign(leaves_, kEnded);
+        for (size_t track = 0; track < cursors_.size(); ++track)
+            Load(track);
+        Play();
     }
     const Event* Next() override
     {
-        if (taken_ >= 0)
-            Advance(taken_);
-        if (waiting_.empty())
-            return nullptr;
-        taken_ = waiting_.top().second;
-        waiting_.pop();
-        return &cursors_[taken_]->current;
+        if (taken_) {
+            const int64_t time = times_[winner_];
+            Load(winner_);
+            if (times_[winner_] != time)
+                Replay(winner_);
+        }
+        taken_ = times_[winner_] != kEnded;
+        return taken_ ? &cursors_[winner_]->current : nullptr;
     }
     bool Failed() const override { return failed_; }
 
 private:
-    using Waiting = std::pair<int64_t, int>;  // the time of a cursor's event, the cursor
+    static constexpr int64_t kEnded = std::numeric_limits<int64_t>::max();
 
-    void Advance(int track)
+    // The time of the cursor's next event, or kEnded.
+    void Load(size_t track)
     {
         TrackCursor& cursor = *cursors_[track];
-        if (cursor.Next())
-            waiting_.emplace(cursor.current.time, track);
+        times_[track] = cursor.Next() ? cursor.current.time : kEnded;
         failed_ = failed_ || cursor.failed;
+    }
+    // Every match from the leaves up.
+    void Play()
+    {
+        std::vector<unsigned> winners(2 * leaves_);
+        for (unsigned leaf = 0; leaf < leaves_; ++leaf)
+            winners[leaves_ + leaf] = leaf;
+        losers_.resize(leaves_);
+        for (size_t node = leaves_ - 1; node > 0; --node) {
+            winners[node] = winners[2 * node];
+            losers_[node] = winners[2 * node + 1];
+            int64_t time = times_[winners[node]];
+            Match(node, winners[node], time, false);
+        }
+        winner_ = winners[1];
+    }
+    // The matches on the path of a cursor whose time changed.
+    void Replay(unsigned track)
+    {
+        unsigned winner = track;
+        int64_t time = times_[track];
+        size_t child = leaves_ + track;
+        for (size_t node = child / 2; node > 0; child = node, node /= 2)
+            Match(node, winner, time, child & 1);
+        winner_ = winner;
+    }
+    // The winner of the node's loser and winner into winner (and time), the other into the node.
+    // Every track on a node's left is lower than every one on its right, so a tie goes to the node's
+    // loser when winner comes up from the right. Without branches, as which one wins is as good as
+    // random; the nodes' loads do not wait for the matches below them.
+    void Match(size_t node, unsigned& winner, int64_t& time, bool winnerFromRight)
+    {
+        const unsigned other = losers_[node];
+        const int64_t otherTime = times_[other];
+        // Times are not negative, so the one subtracted cannot wrap.
+        // All ones when the other wins, else none: selects by mask, which no compiler makes a branch.
+        const int64_t otherWins = -static_cast<int64_t>(otherTime - static_cast<int64_t>(winnerFromRight) < time);
+        const unsigned trackMask = static_cast<unsigned>(otherWins);
+        losers_[node] = (winner & trackMask) | (other & ~trackMask);
+        winner = (other & trackMask) | (winner & ~trackMask);
+        time = (otherTime & otherWins) | (time & ~otherWins);
     }
 
     std::vector<std::unique_ptr<TrackCursor>> cursors_;
-    std::priority_queue<Waiting, std::vector<Waiting>, std::greater<Waiting>> waiting_;
-    int taken_ = -1;
+    unsigned leaves_ = 1;
+    std::vector<int64_t> times_;   // by leaf: its cursor's next time; kEnded at its end and past the cursors
+    std::vector<unsigned> losers_;  // by inner node, from 1: a leaf
+    unsigned winner_ = 0;
+    bool taken_ = false;
     bool failed_ = false;
 };
 
@@ -349,10 +229,10 @@ public:
             return "the source has no song " + std::to_string(song);
         // Every song file begins with the default tempo at time 0.
         const unsigned tempo = MidiReader::kDefaultTempo;
-        const std::string tempoEvent = {static_cast<char>(kMeta), static_cast<char>(kTempoType),
-                                        static_cast<char>(tempo >> 16), static_cast<char>(tempo >> 8),
-                                        static_cast<char>(tempo)};
-        ChainedTracks songTrack(source_, {source_.spans[song - 1]}, tempoEvent);
+        const unsigned char tempoBytes[] = {static_cast<unsigned char>(tempo >> 16),
+                                            static_cast<unsigned char>(tempo >> 8), static_cast<unsigned char>(tempo)};
+        const Event tempoEvent = conversion_check::MetaEvent(kTempoType, tempoBytes, sizeof tempoBytes);
+        ChainedTracks songTrack(source_, {source_.spans[song - 1]}, &tempoEvent);
         if (targetFormat == kFormat1)
             return Split(songTrack);
         if (!SameTrackCount(1))
@@ -387,8 +267,10 @@ private:
             const Event* got = found.Next();
             if (std::string unreadable = Unreadable(expected, found); !unreadable.empty())
                 return unreadable;
-            if (std::string difference = Difference(wanted, got); !difference.empty() || !wanted)
-                return difference;
+            if (!Same(wanted, got))
+                return Difference(wanted, got);
+            if (!wanted)
+                return {};
         }
     }
     static std::string Unreadable(const EventSource& expected, const EventSource& found)
@@ -407,10 +289,11 @@ private:
             return TrackCounts(1);
         std::vector<std::unique_ptr<ChainedTracks>> tracks;
         std::vector<const Event*> next;
+        const unsigned window = WindowFor(result_.spans.size());
         int trackOfChannel[kChannels];
         std::fill(std::begin(trackOfChannel), std::end(trackOfChannel), -1);
         for (size_t track = 0; track < result_.spans.size(); ++track) {
-            tracks.push_back(std::make_unique<ChainedTracks>(result_, std::vector<Span>{result_.spans[track]}));
+            tracks.push_back(std::make_unique<ChainedTracks>(result_, std::vector<Span>{result_.spans[track]}, nullptr, window));
             next.push_back(tracks.back()->Next());
             // A channel track is known by its first event.
             const int channel = track > 0 && next.back() ? next.back()->Channel() : -1;
@@ -427,8 +310,8 @@ private:
             const int track = channel < 0 ? 0 : trackOfChannel[channel];
             if (track < 0)
                 return Difference(wanted, nullptr);
-            if (std::string difference = Difference(wanted, next[track]); !difference.empty())
-                return difference;
+            if (!Same(wanted, next[track]))
+                return Difference(wanted, next[track]);
             next[track] = tracks[track]->Next();
             if (tracks[track]->Failed())
                 return "the converted file cannot be read to its end";

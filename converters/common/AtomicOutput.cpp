@@ -2,6 +2,7 @@
 #include "AtomicOutput.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +25,9 @@ constexpr mode_t kPermissionBits = 07777;
 // The kernel is asked to start writing out every this many new bytes, so that the sync at the
 // commit finds most of the file on the disk already and the conversion's own time hides the writing.
 constexpr off_t kWritebackStep = 256 * 1024;
+// The syncs of many outputs wait together on this many threads: the file system then commits its
+// journal once for the syncs that wait at the same time, instead of once for each file.
+constexpr size_t kSyncThreads = 4;
 
 // With the process id, a name no earlier attempt of this process used; O_EXCL settles the rest.
 unsigned long temporaryCounter = 0;
@@ -256,17 +262,40 @@ bool AtomicOutput::Commit()
 
 AtomicOutput* AtomicOutput::CommitAll(const std::vector<AtomicOutput*>& outputs)
 {
-    // Each closed and its write-out started first; then the first sync waits for the journal, and
-    // the others find their files on the disk already.
+    // Each closed and its write-out started first; then the syncs find most of their files on the
+    // disk already. Every one is synced before the first takes its final name.
     for (AtomicOutput* output : outputs)
         if (!output->Close())
             return output;
-    for (AtomicOutput* output : outputs)
-        if (!output->direct_ && !output->Sync())
-            return output;
+    if (AtomicOutput* failed = SyncAll(outputs))
+        return failed;
     for (AtomicOutput* output : outputs)
         if (!output->direct_ && !output->PutInPlace())
             return output;
+    return nullptr;
+}
+
+AtomicOutput* AtomicOutput::SyncAll(const std::vector<AtomicOutput*>& outputs)
+{
+    std::vector<char> synced(outputs.size(), 0);  // by output; each written by one thread only
+    std::atomic<size_t> next{0};
+    const auto syncSome = [&] {
+        for (size_t index; (index = next.fetch_add(1)) < outputs.size();)
+            synced[index] = outputs[index]->direct_ || outputs[index]->Sync();
+    };
+    std::vector<std::thread> helpers;
+    try {
+        while (helpers.size() + 1 < std::min(kSyncThreads, outputs.size()))
+            helpers.emplace_back(syncSome);
+    } catch (const std::system_error&) {
+        // No further thread: the rest are synced by the ones there are.
+    }
+    syncSome();
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (size_t index = 0; index < outputs.size(); ++index)
+        if (!synced[index])
+            return outputs[index];
     return nullptr;
 }
 

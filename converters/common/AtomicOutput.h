@@ -42,8 +42,8 @@ public:
     // replaces a file there, or under Refuse only while no file has that name.
     bool Commit();
     // Commit for the many outputs of one run (a song file each): all closed before the first is
-    // synced, so that the syncs share the disk's work. The first output that failed; null when all
-    // were committed.
+    // synced, and synced a few at once, so that the syncs share the disk's work; all synced before
+    // the first is renamed. The first output that failed; null when all were committed.
     static AtomicOutput* CommitAll(const std::vector<AtomicOutput*>& outputs);
 
     // For a program that ends when interrupted (a tool): SIGINT, SIGTERM, SIGHUP and SIGPIPE, while
@@ -55,6 +55,8 @@ private:
 
     bool CreateTemporary(const struct stat* replaced);
     bool Sync();
+    // Sync for each output that is not written directly, several at once; the first that failed.
+    static AtomicOutput* SyncAll(const std::vector<AtomicOutput*>& outputs);
     bool PutInPlace();
     bool Fail(int errorNumber);
     void CloseHandles();

@@ -153,4 +153,47 @@ TEST(ConversionCheckTest, RealConversionsMatchAndChangedOnesDoNot)
     }
 }
 
+// A long event is compared whole wherever it is read from: a cursor's window, its copy of an event
+// larger than its window (a source of many tracks gives each a small one), or, beyond 64 KiB, its
+// length and hash. One changed byte at the end of a system exclusive message or a text is caught.
+TEST(ConversionCheckTest, LongEventsAreComparedToTheirLastByte)
+{
+    TempDir dir;
+    constexpr int kSourceTracks = 100;
+    const std::string source = dir.File("tracks.mid");
+    const std::string result = dir.File("merged.mid");
+    const auto events = [](const Bytes& sysex, const Bytes& text) {
+        return Concat({{0x00, 0xF0}, VarLen(static_cast<uint32_t>(sysex.size() + 1)), sysex, {0xF7, 0x00, 0xFF, 0x01},
+                       VarLen(static_cast<uint32_t>(text.size())), text, EndOfTrack()});
+    };
+    const std::string sysexShown = "F0 00 01 02 03 04 05 06 07 08 09 0A ... at tick 0";
+    const std::string textShown = "FF 01 00 01 02 03 04 05 06 07 08 09 ... at tick 0";
+    for (const size_t length : {size_t{100}, size_t{20000}, size_t{70000}}) {
+        SCOPED_TRACE(length);
+        Bytes body(length);
+        for (size_t i = 0; i < length; ++i)
+            body[i] = static_cast<unsigned char>(i % 100);
+        Bytes changed = body;
+        changed.back() ^= 0x01;
+        SmfBuilder tracks;
+        tracks.Header(1, -1, fixtures::kDivision).Track(events(body, body));
+        for (int track = 1; track < kSourceTracks; ++track)
+            tracks.Track(EndOfTrack());
+        tracks.WriteTo(source);
+        const struct {
+            Bytes sysex;
+            Bytes text;
+            std::string difference;
+        } results[] = {
+            {body, body, ""},
+            {changed, body, "first difference: the source has " + sysexShown + ", the converted file " + sysexShown},
+            {body, changed, "first difference: the source has " + textShown + ", the converted file " + textShown},
+        };
+        for (const auto& merged : results) {
+            SmfBuilder().Header(0, -1, fixtures::kDivision).Track(events(merged.sysex, merged.text)).WriteTo(result);
+            EXPECT_EQ(ConversionCheck::InPlace(source, kFormat1, result, kFormat0).Difference(), merged.difference);
+        }
+    }
+}
+
 }  // namespace

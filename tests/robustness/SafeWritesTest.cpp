@@ -324,10 +324,10 @@ TEST(SafeWrites, AToolKilledMidwayLeavesTheOldDestination)
         kill(child, SIGKILL);
         const int code = ExitCode(child);
 
-        if (code == 0) {
+        // The old destination, or the whole conversion: a kill after the rename, before the exit,
+        // leaves the new file complete. A tool that returned 0 must have converted.
+        if (code == 0 || SmfBuilder::ReadFileBytes(out) != kOldContent) {
             EXPECT_TRUE(ConversionCheck::InPlace(in, kFormat0, out, kFormat1).Matches());
-        } else {
-            EXPECT_EQ(SmfBuilder::ReadFileBytes(out), kOldContent);
         }
         EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("in.mid")), source);
     }

@@ -1,0 +1,202 @@
+// The verified conversion's reading: framing, the track cursor and its event values, their comparison
+// and their description in a report.
+#include "ConversionCheckReading.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace conversion_check {
+
+namespace {
+
+// The converters' own reading: every controller, meta event and system exclusive message as it is.
+constexpr unsigned kReadFlags = GenericControllers | GenericMeta | GenericSysex;
+constexpr unsigned kReadPiece = 4096;
+constexpr unsigned char kSysexEnd = 0xF7;
+constexpr int kTextType = 0x01;  // empty, the writer's filler inside a pause too long for a delta
+constexpr uint64_t kHashBasis = 14695981039346656037ull;  // FNV-1a, 64 bits
+constexpr uint64_t kHashPrime = 1099511628211ull;
+
+uint32_t LongHead(unsigned status, int type = 0)
+{
+    return status | static_cast<uint32_t>(type & 0xFF) << 8;
+}
+
+uint64_t Hash(uint64_t hash, const unsigned char* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        hash = (hash ^ bytes[i]) * kHashPrime;
+    return hash;
+}
+
+}  // namespace
+
+bool SameLongEvents(const Event& a, const Event& b)
+{
+    // Equal lengths: both hashed or both with their bytes.
+    return a.length == b.length && a.hash == b.hash &&
+           (a.length == 0 || a.length > kLongestKeptEvent || std::memcmp(a.data, b.data, a.length) == 0);
+}
+
+std::string Describe(const Event* event)
+{
+    if (!event)
+        return "no further event";
+    unsigned char bytes[kShownBytes + 2];
+    unsigned count = 0;
+    unsigned total = 0;
+    if (!IsLong(event->head)) {
+        total = event->head >> 24;
+        for (; count < total; ++count)
+            bytes[count] = static_cast<unsigned char>(event->head >> (8 * count));
+    } else {
+        bytes[count++] = static_cast<unsigned char>(event->head);
+        if ((event->head & 0xFF) == kMeta)
+            bytes[count++] = static_cast<unsigned char>(event->head >> 8);
+        total = count + event->length;
+        const unsigned char* data = event->data ? event->data : event->lead;
+        const unsigned shown = std::min(event->length, std::min<unsigned>(kShownBytes, sizeof event->lead));
+        for (unsigned i = 0; i < shown && count < kShownBytes; ++i)
+            bytes[count++] = data[i];
+    }
+    std::string text;
+    for (unsigned i = 0; i < count && i < kShownBytes; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, i == 0 ? "%02X" : " %02X", bytes[i]);
+        text += hex;
+    }
+    if (total > kShownBytes)
+        text += " ...";
+    return text + " at tick " + std::to_string(event->time);
+}
+
+Event MetaEvent(int type, const unsigned char* data, unsigned length)
+{
+    Event event;
+    event.head = LongHead(kMeta, type);
+    event.data = data;
+    event.length = length;
+    return event;
+}
+
+TrackTable::TrackTable(const std::string& path) : MidiReader(path.c_str(), nullptr, ReadWindowed), name(path)
+{
+    flags = kReadFlags | SkipTrackEvents;
+    readable = File() && ReadFile();
+}
+
+void TrackTable::OnTrackStart(int, unsigned length, int)
+{
+    spans.emplace_back(position, static_cast<int>(std::min<int64_t>(int64_t{position} + length, INT_MAX)));
+}
+
+TrackCursor::TrackCursor(const TrackTable& table, Span span, int64_t startTime, unsigned windowLimit)
+    : MidiReader(table.name.c_str(), table.File(), ReadWindowed), end_(span.second), time_(startTime)
+{
+    flags = kReadFlags;
+    // Room for the whole track and the next chunk's header, when that is less than the limit.
+    const int64_t needed = int64_t{span.second} - span.first + 8;
+    UseWindow(static_cast<unsigned>(std::min<int64_t>(windowLimit, std::max<int64_t>(needed, kWindowSize))));
+    Seek(span.first);
+}
+
+// The stream's own window replaced by one of size bytes; the stream's stays when there is no room.
+void TrackCursor::UseWindow(unsigned size)
+{
+    if (size <= BufferSize())
+        return;
+    window_.reset(new (std::nothrow) unsigned char[size]);
+    if (!window_)
+        return;
+    if (ownsBuffer)
+        delete[] buffer;
+    buffer = window_.get();
+    bufferSize = size;
+    ownsBuffer = false;
+    windowLength = 0;
+    windowOffset = 0;
+}
+
+void TrackCursor::OnMetaEvent(int type, unsigned length, const unsigned char* data)
+{
+    if (type == kTextType && length == 0)
+        return;
+    KeepLong(LongHead(kMeta, type), data, length);
+}
+
+void TrackCursor::OnMetaInFile(int type, FILE* file, int offset, unsigned length)
+{
+    KeepFromFile(LongHead(kMeta, type), file, offset, length, false);
+}
+
+void TrackCursor::OnSysex(unsigned length, const unsigned char* data)
+{
+    // As the writer writes it: a leading F0 dropped, the body up to its first F7.
+    if (length > 0 && data[0] == kSysex) {
+        ++data;
+        --length;
+    }
+    const void* end = length > 0 ? std::memchr(data, kSysexEnd, length) : nullptr;
+    KeepLong(LongHead(kSysex), data, end ? static_cast<unsigned>(static_cast<const unsigned char*>(end) - data) : length);
+}
+
+void TrackCursor::OnSysexInFile(FILE* file, int offset, unsigned length)
+{
+    KeepFromFile(LongHead(kSysex), file, offset, length, true);
+}
+
+// The bytes where they are, or, beyond kLongestKeptEvent, their hash and the first of them.
+void TrackCursor::KeepLong(uint32_t head, const unsigned char* data, unsigned length)
+{
+    current.head = head;
+    current.length = length;
+    current.hash = 0;
+    current.data = data;
+    if (length > kLongestKeptEvent) {
+        current.hash = Hash(kHashBasis, data, length);
+        std::memcpy(current.lead, data, kShownBytes);
+        current.data = nullptr;
+    }
+    kept_ = true;
+}
+
+// An event larger than the window, read from the file in pieces: into the cursor's copy up to
+// kLongestKeptEvent, beyond that hashed, as KeepLong would keep it.
+void TrackCursor::KeepFromFile(uint32_t head, FILE* file, int offset, unsigned length, bool toSysexEnd)
+{
+    copy_.clear();
+    uint64_t hash = kHashBasis;
+    unsigned counted = 0;
+    bool done = std::fseek(file, offset, SEEK_SET) != 0;
+    unsigned char piece[kReadPiece];
+    for (unsigned read = 0; !done && read < length;) {
+        const size_t got = std::fread(piece, 1, std::min<unsigned>(kReadPiece, length - read), file);
+        if (got == 0)
+            break;
+        size_t first = toSysexEnd && read == 0 && piece[0] == kSysex ? 1 : 0;
+        size_t last = got;
+        if (toSysexEnd) {
+            if (const void* end = std::memchr(piece + first, kSysexEnd, got - first)) {
+                last = static_cast<size_t>(static_cast<const unsigned char*>(end) - piece);
+                done = true;
+            }
+        }
+        const size_t count = last - first;
+        if (counted < kShownBytes)
+            std::memcpy(current.lead + counted, piece + first, std::min<size_t>(count, kShownBytes - counted));
+        if (counted + count <= kLongestKeptEvent)
+            copy_.insert(copy_.end(), piece + first, piece + last);
+        hash = Hash(hash, piece + first, count);
+        counted += static_cast<unsigned>(count);
+        read += static_cast<unsigned>(got);
+    }
+    current.head = head;
+    current.length = counted;
+    current.hash = counted > kLongestKeptEvent ? hash : 0;
+    current.data = counted > kLongestKeptEvent ? nullptr : copy_.data();
+    kept_ = true;
+}
+
+}  // namespace conversion_check

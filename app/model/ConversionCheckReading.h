@@ -1,0 +1,160 @@
+// The verified conversion's reading: a file's track chunks, and a cursor that reads one track an event
+// at a time into a value that two files' events are compared by, with no copy of the common events.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MidiReader.h"
+
+namespace conversion_check {
+
+// Longer events are compared by their length and a hash of their bytes, so memory stays bounded.
+constexpr unsigned kLongestKeptEvent = 64 * 1024;
+constexpr unsigned kShownBytes = 12;
+
+// One event at its absolute time. A short event is whole in head; a meta event or system exclusive
+// message has its kind in head and its bytes in data (in its cursor's window or copy, valid until the
+// cursor reads on), or, beyond kLongestKeptEvent, only their hash and the first of them.
+struct Event {
+    int64_t time = 0;
+    // Short: status, data bytes, their count from the status on in the top byte. Meta: FF and the
+    // type. System exclusive: F0 (its body as the writer writes it: no leading F0, up to its first F7).
+    uint32_t head = 0;
+    uint32_t length = 0;
+    const unsigned char* data = nullptr;
+    uint64_t hash = 0;
+    unsigned char lead[kShownBytes] = {};  // a hashed event's first bytes, for the report
+
+    int Channel() const
+    {
+        const unsigned status = head & 0xFF;
+        return status >= 0x80 && status < 0xF0 ? static_cast<int>(status & 0x0F) : -1;
+    }
+};
+
+constexpr unsigned kMeta = 0xFF;
+constexpr unsigned kSysex = 0xF0;
+
+// A meta event or system exclusive message: its bytes are not in the head.
+inline bool IsLong(uint32_t head)
+{
+    const uint32_t status = head & 0xFF;
+    return status == kMeta || status == kSysex;
+}
+// Two long events of the same head.
+bool SameLongEvents(const Event& a, const Event& b);
+// Inline: called once per event, and most are short.
+inline bool Same(const Event& a, const Event& b)
+{
+    return a.time == b.time && a.head == b.head && (!IsLong(a.head) || SameLongEvents(a, b));
+}
+// "90 3C 64 at tick 480", or "no further event".
+std::string Describe(const Event* event);
+// A meta event as a cursor gives it: a song file's leading tempo, say. data must outlive the event.
+Event MetaEvent(int type, const unsigned char* data, unsigned length);
+
+using Span = std::pair<int, int>;  // a track's data: first byte and end
+
+// The track chunks of a file, framed without reading their events. Its handle is the one every
+// cursor on the file shares.
+class TrackTable : public MidiReader {
+public:
+    explicit TrackTable(const std::string& path);
+    void Error(const char*) override { abort = true; }
+    void Warning(const char*) override {}
+    void OnTrackStart(int, unsigned length, int) override;
+
+    const std::string name;
+    bool readable = false;
+    std::vector<Span> spans;
+};
+
+// One track, one event at a time, at absolute times from startTime. Its window is at most
+// windowLimit bytes, and no larger than the track needs: many cursors on one handle each read on
+// their own, so a larger window costs fewer seeks.
+class TrackCursor final : public MidiReader {
+public:
+    TrackCursor(const TrackTable& table, Span span, int64_t startTime, unsigned windowLimit);
+
+    // The next event into current; false at the track's end and for a damaged event (failed). Inline:
+    // it is called once per event.
+    bool Next()
+    {
+        kept_ = false;
+        while (!kept_) {
+            if (ended_ || position >= end_)
+                return false;
+            // The deltas are read here, not by the track loop: its pause check would end a track early.
+            time_ += ReadVarLen();
+            if (abort || ReadEvent(end_) <= 0 || abort) {
+                failed = true;
+                return false;
+            }
+        }
+        current.time = time_;
+        return true;
+    }
+    // The time after the last delta read, the end-of-track's included.
+    int64_t Time() const { return time_; }
+
+    void Error(const char*) override { abort = true; }
+    void Warning(const char*) override {}
+    void OnEndOfTrack() override { ended_ = true; }
+    void OnMetaEvent(int type, unsigned length, const unsigned char* data) override;
+    void OnMetaInFile(int type, FILE* file, int offset, unsigned length) override;
+    void OnSysex(unsigned length, const unsigned char* data) override;
+    void OnSysexInFile(FILE* file, int offset, unsigned length) override;
+    void OnProgramChange(int channel, int program) override { KeepShort(0xC0 | channel, program); }
+    void OnController(int channel, int controller, int value) override { KeepShort(0xB0 | channel, controller, value); }
+    void OnNoteOn(int channel, int note, int velocity) override { KeepShort(0x90 | channel, note, velocity); }
+    void OnNoteOff(int channel, int note, int velocity) override { KeepShort(0x80 | channel, note, velocity); }
+    void OnPitchBend(int channel, int value) override { KeepShort(0xE0 | channel, value & 0x7F, value >> 7); }
+    void OnPolyPressure(int channel, int note, int value) override { KeepShort(0xA0 | channel, note, value); }
+    void OnChannelPressure(int channel, int value) override { KeepShort(0xD0 | channel, value); }
+    void OnSongPosition(int value) override { KeepShort(0xF2, value & 0x7F, value >> 7); }
+    void OnSongSelect(int song) override { KeepShort(0xF3, song); }
+    void OnTuneRequest() override { KeepShort(0xF6); }
+    void OnClock() override { KeepShort(0xF8); }
+    void OnStart() override { KeepShort(0xFA); }
+    void OnContinue() override { KeepShort(0xFB); }
+    void OnStop() override { KeepShort(0xFC); }
+    void OnActiveSensing() override { KeepShort(0xFE); }
+
+    Event current;
+    bool failed = false;
+
+private:
+    void UseWindow(unsigned size);
+    void KeepShort(unsigned status)
+    {
+        current.head = status | 1u << 24;
+        kept_ = true;
+    }
+    void KeepShort(unsigned status, int first)
+    {
+        current.head = status | static_cast<unsigned>(first & 0xFF) << 8 | 2u << 24;
+        kept_ = true;
+    }
+    void KeepShort(unsigned status, int first, int second)
+    {
+        current.head =
+            status | static_cast<unsigned>(first & 0xFF) << 8 | static_cast<unsigned>(second & 0xFF) << 16 | 3u << 24;
+        kept_ = true;
+    }
+    void KeepLong(uint32_t head, const unsigned char* data, unsigned length);
+    void KeepFromFile(uint32_t head, FILE* file, int offset, unsigned length, bool toSysexEnd);
+
+    int end_;
+    int64_t time_;
+    bool ended_ = false;
+    bool kept_ = false;
+    std::unique_ptr<unsigned char[]> window_;
+    std::vector<unsigned char> copy_;  // a long event read from the file, kept for the comparison
+};
+
+}  // namespace conversion_check
