@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "CliExit.h"
+#include "ConvertCommand.h"
+#include "ConvertOptions.h"
 #include "InfoCommand.h"
 
 namespace {
@@ -18,6 +20,7 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"info", RunInfoCommand, InfoUsage},
+    {"convert", RunConvertCommand, ConvertUsage},
 };
 
 void PrintUsage(FILE* stream)
@@ -26,8 +29,11 @@ void PrintUsage(FILE* stream)
                "       cadenzor-cli --help | --version\n"
                "subcommands:\n",
                stream);
-    for (const Subcommand& subcommand : kSubcommands)
-        std::fprintf(stream, "  %s", subcommand.usage() + std::strlen("usage: cadenzor-cli "));
+    // The first line of each subcommand's usage: its options follow on lines of their own.
+    for (const Subcommand& subcommand : kSubcommands) {
+        const char* synopsis = subcommand.usage() + std::strlen("usage: cadenzor-cli ");
+        std::fprintf(stream, "  %.*s\n", static_cast<int>(std::strcspn(synopsis, "\n")), synopsis);
+    }
 }
 
 }  // namespace

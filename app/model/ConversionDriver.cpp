@@ -121,6 +121,14 @@ ConversionOutcome ConversionDriver::ConvertEntry(int index, int target)
     return outcome;
 }
 
+ConversionOutcome ConversionDriver::PlanEntry(int index, int target)
+{
+    m_planOnly = true;
+    ConversionOutcome outcome = ConvertEntry(index, target);
+    m_planOnly = false;
+    return outcome;
+}
+
 ConversionOutcome ConversionDriver::ConvertFile(std::string path, int source, int target)
 {
     ConversionOutcome outcome;
@@ -140,6 +148,16 @@ ConversionOutcome ConversionDriver::ConvertFile(std::string path, int source, in
 void ConversionDriver::ConvertInPlace(const std::string& path, int source, int target, ConversionOutcome& outcome)
 {
     const std::string backup = MakeBackupName(path);
+    if (m_planOnly) {
+        if (!m_files.IsWritable(path)) {
+            Fail(outcome, kWriteProtectedString, path);
+            return;
+        }
+        outcome.result = ConversionResult::Converted;
+        outcome.outputs.push_back(path);
+        outcome.backup = backup;
+        return;
+    }
     if (!m_files.CopyWithoutOverwrite(path, backup)) {
         Fail(outcome, kBackupFailedString, path, backup, m_files.LastError());
         return;
@@ -193,16 +211,25 @@ bool ConversionDriver::RunInPlaceRoute(const std::string& input, const std::stri
 
 void ConversionDriver::ConvertSongs(const std::string& path, int target, ConversionOutcome& outcome)
 {
-    std::string prefix = StripExtension(path);
+    const std::string proposed = StripExtension(path);
+    std::string prefix = proposed;
     if (!m_prompts.AskSongPrefix(FormatDriverString(kPrefixPromptString, path), path, prefix) || prefix.empty()) {
         outcome.message = "no prefix was given for the song files";
         return;
     }
-    prefix = PrefixBesideSource(path, prefix);
+    // The proposal is beside the source already, also when the source's path is relative.
+    if (prefix != proposed)
+        prefix = PrefixBesideSource(path, prefix);
     // One song per track.
     const int songCount = ProbeTrackCount(path);
     if (!MayWriteSongFiles(path, prefix, songCount, outcome))
         return;
+    if (m_planOnly) {
+        outcome.result = ConversionResult::Converted;
+        for (int number = 1; number <= songCount; ++number)
+            outcome.outputs.push_back(SongFileName(prefix, number));
+        return;
+    }
 
     bool ok = target == kFormat0 ? SplitSongs(prefix, path, m_converters.songsplt, m_console)
                                  : SplitIntoFormat1(path, prefix, songCount);

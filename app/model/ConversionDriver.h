@@ -23,6 +23,9 @@ public:
     ConversionOutcome ConvertEntry(int index, int target);
     // Does nothing (Skipped) unless source and target differ and both are 0, 1 or 2.
     ConversionOutcome ConvertFile(std::string path, int source, int target);
+    // What ConvertEntry would do, writing nothing: the same checks, questions and messages, the
+    // backup name it would take and the files it would write; Converted means "would convert".
+    ConversionOutcome PlanEntry(int index, int target);
 
     // On by default: every converted file is read back and compared with its source before it is
     // kept; a mismatch restores the backup (or removes the song file) and fails the conversion.
@@ -51,4 +54,5 @@ private:
     DriverConverters m_converters;
     bool m_verify = true;
     std::string m_console;  // what the converters of the conversion under way have printed
+    bool m_planOnly = false;  // set by PlanEntry: every step up to the first write, then stop
 };

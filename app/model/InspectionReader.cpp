@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "GeneralMidi.h"
 #include "PianoRollGrid.h"
@@ -32,14 +33,20 @@ InspectionReader::InspectionReader(const std::string& path, Inspection& result, 
     : MidiReader(path.c_str(), nullptr, ReadWindowed), result_(result), roll_(roll), track_(&headerPhase_)
 {
     flags = kInspectionFlags;
+    // A folder opens for reading and then fails every read, which would pass for a missing header.
+    std::error_code ignored;
+    if (!File())
+        openError_ = errno;
+    else if (std::filesystem::is_directory(path, ignored))
+        openError_ = EISDIR;
     if (roll_)
         noteStarts_.assign(16 * PianoRollGrid::kPitches, kNotSounding);
 }
 
 void InspectionReader::Inspect()
 {
-    if (!File()) {
-        result_.error = ReaderReport{std::string("cannot open the file: ") + std::strerror(errno), std::nullopt};
+    if (openError_ != 0) {
+        result_.error = ReaderReport{std::string("cannot open the file: ") + std::strerror(openError_), std::nullopt};
         return;
     }
     result_.fileSize = FileSize();

@@ -120,6 +120,7 @@ private:
     MidiClock songClock_;      // format 2: each song's own
     bool inHeader_ = false;
     bool headerRead_ = false;
+    int openError_ = 0;  // errno of a path that did not open as a file
     UnfinishedWrite unfinished_;
     std::vector<SettingOwner> settings_;  // 16 channels by kSettings, for format 1
     // Piano roll: the note start per channel and pitch while it sounds, and which ones sound.

@@ -42,7 +42,8 @@ ProgramRun RunProgram(const std::string& arguments)
 const char kUsage[] = "usage: cadenzor-cli SUBCOMMAND [ARGUMENTS]\n"
                       "       cadenzor-cli --help | --version\n"
                       "subcommands:\n"
-                      "  info [--json] [--] FILE...\n";
+                      "  info [--json] [--] FILE...\n"
+                      "  convert --to 0|1|2 [options] PATH...\n";
 
 TEST(CliProgram, PrintsHelpAndVersionOnStandardOutput)
 {

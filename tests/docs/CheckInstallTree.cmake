@@ -11,7 +11,7 @@ if(failed)
 endif()
 
 set(expected
-  bin/cadenzor bin/chansplt bin/trakmerg bin/songsplt bin/songpack
+  bin/cadenzor bin/chansplt bin/trakmerg bin/songsplt bin/songpack bin/cadenzor-cli
   share/cadenzor/cadenzor.doc share/cadenzor/cadenzor.html share/cadenzor/format.doc share/cadenzor/format.html
   share/applications/${APP_ID}.desktop share/metainfo/${APP_ID}.metainfo.xml
   share/icons/hicolor/256x256/apps/cadenzor.png
@@ -19,6 +19,7 @@ set(expected
 foreach(program cadenzor chansplt trakmerg songsplt songpack)
   list(APPEND expected share/man/man1/${program}.1.gz)
 endforeach()
+list(APPEND expected share/man/man1/cadenzor-cli-convert.1.gz)
 set(problems "")
 foreach(file ${expected})
   if(NOT EXISTS "${prefix}/${file}")

@@ -341,6 +341,19 @@ TEST_F(ConversionDriverTest, RelativePrefixPutsTheSongsBesideTheSource)
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
 }
 
+// Named by a relative path (as on a command line), the source's proposed prefix is already
+// beside it: the songs go there, not into a copy of its folder path below it.
+TEST_F(ConversionDriverTest, DefaultPrefixOfARelativeSourceStaysBesideIt)
+{
+    std::filesystem::create_directories(dir.File("music/sub"));
+    SmfBuilder::WriteFileBytes(dir.File("music/sub/set.mid"), fixtures::Format2(2).Build());
+    ASSERT_TRUE(list.AddPath("music/sub/set.mid"));
+    const ConversionOutcome outcome = driver.ConvertEntry(0, kFormat0);
+    EXPECT_EQ(outcome.result, ConversionResult::Converted) << outcome.message;
+    EXPECT_EQ(outcome.outputs, (std::vector<std::string>{"music/sub/set1.mid", "music/sub/set2.mid"}));
+    EXPECT_EQ(ProbeFormat(dir.File("music/sub/set2.mid"), true), kFormat0);
+}
+
 TEST_F(ConversionDriverTest, ProgressOfEveryRouteReachesTheObserver)
 {
     struct Percentages : ConverterProgress {
@@ -486,4 +499,39 @@ TEST_F(ConversionDriverTest, OutcomeTellsWhatEachConversionDid)
     EXPECT_EQ(unreadable.result, ConversionResult::Failed);
     // The reader's words for why, with where it stopped.
     EXPECT_NE(unreadable.message.find(" at offset 0x"), std::string::npos) << unreadable.message;
+}
+
+// A dry run asks and tells what a conversion would, names what it would write, and writes nothing.
+TEST_F(ConversionDriverTest, PlanWritesNothingAndNamesWhatAConversionWould)
+{
+    const int single = Add("song.mid", fixtures::Format1().Build());
+    SmfBuilder::WriteFileBytes(dir.File("song.bak"), {});
+    const int songs = Add("set.mid", fixtures::Format2(2).Build());
+    SmfBuilder::WriteFileBytes(dir.File("set2.mid"), {});
+    const int damaged = Add("cut.mid", fixtures::CutShortFormat1());
+    const Names before = FilesOnDisk();
+
+    ConversionOutcome inPlace = driver.PlanEntry(single, kFormat2);
+    EXPECT_EQ(inPlace.result, ConversionResult::Converted);
+    EXPECT_EQ(inPlace.outputs, std::vector<std::string>{dir.File("song.mid")});
+    EXPECT_EQ(inPlace.backup, dir.File("song1.bak"));
+    EXPECT_EQ(driver.PlanEntry(single, kFormat1).result, ConversionResult::Skipped);
+
+    prompts.answerYes = false;
+    ConversionOutcome declined = driver.PlanEntry(songs, kFormat1);
+    EXPECT_EQ(declined.result, ConversionResult::Skipped);
+    EXPECT_EQ(prompts.questions.size(), 1u);
+    prompts.answerYes = true;
+    ConversionOutcome split = driver.PlanEntry(songs, kFormat0);
+    EXPECT_EQ(split.result, ConversionResult::Converted);
+    EXPECT_EQ(split.outputs, (std::vector<std::string>{dir.File("set1.mid"), dir.File("set2.mid")}));
+
+    EXPECT_EQ(driver.PlanEntry(damaged, kFormat0).result, ConversionResult::Failed);
+    files.writeProtected = true;
+    EXPECT_EQ(driver.PlanEntry(single, kFormat0).result, ConversionResult::Failed);
+    EXPECT_EQ(MessageIds(), std::vector<int>{kWriteProtectedString});
+
+    EXPECT_EQ(FilesOnDisk(), before);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.FormatAt(single), kFormat1);
 }

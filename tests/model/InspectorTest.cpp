@@ -255,13 +255,18 @@ TEST_F(InspectorTest, KeepsTheTracksReadBeforeTheDamage)
     EXPECT_EQ(result.tracksFound, 3);
 }
 
-TEST_F(InspectorTest, GivesNoOffsetForAFileThatDoesNotOpen)
+TEST_F(InspectorTest, GivesNoOffsetForAPathThatDoesNotOpenAsAFile)
 {
     Inspection result = InspectFile(dir_.File("missing.mid"));
     EXPECT_EQ(result.status, InspectionStatus::NotMidi);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->message, "cannot open the file: No such file or directory");
     EXPECT_FALSE(result.error->offset);
+
+    Inspection folder = InspectFile(dir_.Path());
+    EXPECT_EQ(folder.status, InspectionStatus::NotMidi);
+    ASSERT_TRUE(folder.error);
+    EXPECT_EQ(folder.error->message, "cannot open the file: Is a directory");
 }
 
 TEST_F(InspectorTest, FindsAWrapperBeforeTheHeader)
