@@ -16,6 +16,8 @@ inline constexpr int kChunkHeaderSize = kTagSize + kLengthFieldSize;
 inline constexpr unsigned kHeaderLength = 6;  // format, track count, division; longer headers occur
 inline constexpr int kHeaderChunkSize = kChunkHeaderSize + static_cast<int>(kHeaderLength);
 inline constexpr int kTrackCountOffset = kChunkHeaderSize + 2;  // from "MThd", after the format
+// The division's top bit: frames per second and ticks per frame instead of ticks per quarter note.
+inline constexpr unsigned kSmpteDivision = 0x8000;
 
 // --- Status bytes ---
 inline constexpr int kStatusBit = 0x80;     // set in a status byte, clear in a data byte
@@ -68,8 +70,13 @@ constexpr int SystemDataBytes(int status)
 // --- Meta event types ---
 inline constexpr int kMetaSequenceNumber = 0x00;
 inline constexpr int kMetaText = 0x01;  // the first of the text types
+inline constexpr int kMetaCopyright = 0x02;
 inline constexpr int kMetaTrackName = 0x03;
-inline constexpr int kMetaLastText = 0x0F;
+inline constexpr int kMetaInstrument = 0x04;
+inline constexpr int kMetaLyric = 0x05;
+inline constexpr int kMetaMarker = 0x06;
+inline constexpr int kMetaCuePoint = 0x07;
+inline constexpr int kMetaLastText = 0x0F;  // the last of the text types
 inline constexpr int kMetaChannelPrefix = 0x20;
 inline constexpr int kMetaPortPrefix = 0x21;
 inline constexpr int kMetaEndOfTrack = 0x2F;
