@@ -216,7 +216,7 @@ int MidiReader::ReadOtherEvent(int trackEnd)
     if (status < kStatusBit) {
         Error(Format("illegal midi command %02X", status).c_str());
         ok = false;
-    } else if (IsChannelStatus(status)) {
+    } else if (status < kSysex) {
         const unsigned char* data = Get(ChannelDataBytes(status));
         ok = data != nullptr;
         if (ok)
