@@ -1,10 +1,9 @@
 // MidiCopier: each reader callback mapped onto the writer operation that writes the same event again.
 #include "MidiCopier.h"
 
-namespace {
-constexpr unsigned kStandardHeaderLength = 6;
-constexpr int kHeaderLengthField = 4;  // bytes of the length field before the header's data
-}  // namespace
+#include "MidiBytes.h"
+
+using namespace MidiBytes;
 
 MidiCopier::MidiCopier(const char* path, FILE* file) : MidiReader(nullptr, nullptr, ReadWindowed)
 {
@@ -40,14 +39,14 @@ void MidiCopier::OnHeader(int format, int, int division)
     if (!writer)
         return;
     writer->WriteHeader(format, 0, division);
-    if (chunkLength > kStandardHeaderLength)
+    if (chunkLength > kHeaderLength)
         CopyExtraHeaderBytes();
 }
 
 // The reader stands right after the division; it seeks past the whole chunk by itself afterwards.
 void MidiCopier::CopyExtraHeaderBytes()
 {
-    unsigned length = kStandardHeaderLength;
+    unsigned length = kHeaderLength;
     // A header that claims more bytes than the file holds keeps what there is.
     while (length < chunkLength) {
         int byte = ReadByte();
@@ -57,7 +56,7 @@ void MidiCopier::CopyExtraHeaderBytes()
         ++length;
     }
     int end = writer->position;
-    writer->Seek(end - static_cast<int>(length) - kHeaderLengthField);
+    writer->Seek(end - static_cast<int>(length) - kLengthFieldSize);
     writer->Write32(length);
     writer->Seek(end);
 }

@@ -2,12 +2,13 @@
 // that reading a file copies it. Subclasses override the callbacks they want to change.
 #pragma once
 
+#include "MidiBytes.h"
 #include "MidiReader.h"
 #include "MidiWriter.h"
 
 class MidiCopier : public MidiReader {
 public:
-    static constexpr int kChannels = 16;
+    static constexpr int kChannels = MidiBytes::kChannels;
 
     // Opens path (or the supplied handle) for windowed reading; no writer is attached yet.
     MidiCopier(const char* path, FILE* file);

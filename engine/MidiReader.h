@@ -294,8 +294,6 @@ private:
     static constexpr unsigned kPauseCheckFrom = 1000;  // smaller deltas make 0 whole milliseconds of pause
     bool IsHugePause(unsigned delta) const;
 
-    static unsigned ChannelDataBytes(int status) { return (status & 0xE0) == 0xC0 ? 1 : 2; }
-    static bool IsChannelStatus(int status) { return status >= 0x80 && status < 0xF0; }
     // Event decoding by family; the Read ones return false when the event failed.
     int ReadOtherEvent(int trackEnd);
     // A channel message whose data bytes start at data in the window.

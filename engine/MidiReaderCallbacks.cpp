@@ -2,6 +2,10 @@
 // range is given back as the controllers it was made of, a huge pause warns; the rest do nothing.
 #include "MidiReader.h"
 
+#include "MidiBytes.h"
+
+using namespace MidiBytes;
+
 namespace {
 const char kHugePause[] = "Unrealistic large pause found";
 }
@@ -26,23 +30,23 @@ void MidiReader::OnKeySignature(int, int) {}
 void MidiReader::OnProgramChange(int, int) {}
 void MidiReader::OnController(int, int, int) {}
 
-void MidiReader::OnBankSelect(int channel, int value) { OnController(channel, 0, value); }
-void MidiReader::OnModulation(int channel, int value) { OnController(channel, 1, value); }
-void MidiReader::OnBreath(int channel, int value) { OnController(channel, 2, value); }
-void MidiReader::OnFootController(int channel, int value) { OnController(channel, 4, value); }
-void MidiReader::OnPortamentoTime(int channel, int value) { OnController(channel, 5, value); }
-void MidiReader::OnDataEntry(int channel, int value) { OnController(channel, 6, value); }
-void MidiReader::OnVolume(int channel, int value) { OnController(channel, 7, value); }
-void MidiReader::OnPan(int channel, int value) { OnController(channel, 10, value); }
-void MidiReader::OnExpression(int channel, int value) { OnController(channel, 11, value); }
-void MidiReader::OnBankSelectLsb(int channel, int value) { OnController(channel, 32, value); }
-void MidiReader::OnSustain(int channel, int value) { OnController(channel, 64, value); }
-void MidiReader::OnReverb(int channel, int value) { OnController(channel, 91, value); }
-void MidiReader::OnChorus(int channel, int value) { OnController(channel, 93, value); }
-void MidiReader::OnDataIncrement(int channel, int value) { OnController(channel, 96, value); }
-void MidiReader::OnDataDecrement(int channel, int value) { OnController(channel, 97, value); }
-void MidiReader::OnRpnLsb(int channel, int value) { OnController(channel, 100, value); }
-void MidiReader::OnRpnMsb(int channel, int value) { OnController(channel, 101, value); }
+void MidiReader::OnBankSelect(int channel, int value) { OnController(channel, kCcBankSelect, value); }
+void MidiReader::OnModulation(int channel, int value) { OnController(channel, kCcModulation, value); }
+void MidiReader::OnBreath(int channel, int value) { OnController(channel, kCcBreath, value); }
+void MidiReader::OnFootController(int channel, int value) { OnController(channel, kCcFootController, value); }
+void MidiReader::OnPortamentoTime(int channel, int value) { OnController(channel, kCcPortamentoTime, value); }
+void MidiReader::OnDataEntry(int channel, int value) { OnController(channel, kCcDataEntry, value); }
+void MidiReader::OnVolume(int channel, int value) { OnController(channel, kCcVolume, value); }
+void MidiReader::OnPan(int channel, int value) { OnController(channel, kCcPan, value); }
+void MidiReader::OnExpression(int channel, int value) { OnController(channel, kCcExpression, value); }
+void MidiReader::OnBankSelectLsb(int channel, int value) { OnController(channel, kCcBankSelectLsb, value); }
+void MidiReader::OnSustain(int channel, int value) { OnController(channel, kCcSustain, value); }
+void MidiReader::OnReverb(int channel, int value) { OnController(channel, kCcReverb, value); }
+void MidiReader::OnChorus(int channel, int value) { OnController(channel, kCcChorus, value); }
+void MidiReader::OnDataIncrement(int channel, int value) { OnController(channel, kCcDataIncrement, value); }
+void MidiReader::OnDataDecrement(int channel, int value) { OnController(channel, kCcDataDecrement, value); }
+void MidiReader::OnRpnLsb(int channel, int value) { OnController(channel, kCcRpnLsb, value); }
+void MidiReader::OnRpnMsb(int channel, int value) { OnController(channel, kCcRpnMsb, value); }
 
 void MidiReader::OnPitchBendRange(int channel, int semitones)
 {

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "MidiBytes.h"
 #include "ResetMessages.h"
+
+using namespace MidiBytes;
 
 namespace {
 const char kInvalidNote[] = "invalid note value used";
@@ -15,12 +18,8 @@ const char kInvalidControlValue[] = "invalid control value used";
 const char kInvalidProgram[] = "invalid program used";
 const char kSysexEndMissing[] = "end of sysex not found";
 
-constexpr int kRpnLsb = 100;
-constexpr int kDataEntry = 6;
 constexpr unsigned kRawChannelMessages =
     RawNotes | RawPolyPressure | RawControllers | RawProgramChange | RawChannelPressure | RawPitchBend;
-constexpr int kEndOfTrack = 0x2F;
-constexpr int kTempoMeta = 0x51;
 constexpr unsigned kPitchBendRangeTail = 8;
 constexpr int kLargestShift = 30;  // 2 to this power is the largest denominator an int holds
 
@@ -55,7 +54,7 @@ inline int MidiReader::ReadChannelMessage(int status, const unsigned char* data)
     unsigned data0 = data[0];
     unsigned data1 = count == 2 ? data[1] : 0;
     position += statusBytes + static_cast<int>(count);
-    if (((data0 | data1) & 0x80) || (flags & kRawChannelMessages)) {
+    if (((data0 | data1) & kStatusBit) || (flags & kRawChannelMessages)) {
         DeliverChannelMessage(status, data);
     } else {
         runningStatus = status;
@@ -164,7 +163,7 @@ MidiReader::QuickStep MidiReader::ReadQuickEvents(int trackEnd)
         unsigned count = ChannelDataBytes(status);
         unsigned data0 = event[statusBytes];
         unsigned data1 = count == 2 ? event[statusBytes + 1] : 0;
-        if (!IsChannelStatus(status) || ((data0 | data1) & 0x80))
+        if (!IsChannelStatus(status) || ((data0 | data1) & kStatusBit))
             return QuickStep::Declined;
 
         int eventAt = at + static_cast<int>(size);
@@ -205,7 +204,7 @@ int MidiReader::ReadOtherEvent(int trackEnd)
 {
     int status;
     const unsigned char* next = PeekBytes(1);
-    if (next && *next < 0x80 && runningStatus >= 0) {
+    if (next && *next < kStatusBit && runningStatus >= 0) {
         status = runningStatus;
     } else {
         status = ReadByte();
@@ -214,17 +213,17 @@ int MidiReader::ReadOtherEvent(int trackEnd)
     }
 
     bool ok;
-    if (status < 0x80) {
+    if (status < kStatusBit) {
         Error(Format("illegal midi command %02X", status).c_str());
         ok = false;
-    } else if (status < 0xF0) {
+    } else if (status < kSysex) {
         const unsigned char* data = Get(ChannelDataBytes(status));
         ok = data != nullptr;
         if (ok)
             DeliverChannelMessage(status, data);
-    } else if (status == 0xF0 || status == 0xF7) {
+    } else if (status == kSysex || status == kSysexEnd) {
         ok = ReadSysex(trackEnd);
-    } else if (status == 0xFF) {
+    } else if (status == kMeta) {
         ok = ReadMeta(trackEnd);
     } else {
         ok = ReadSystemMessage(status);
@@ -236,17 +235,17 @@ int MidiReader::ReadOtherEvent(int trackEnd)
 void MidiReader::DeliverChannelMessage(int status, const unsigned char* data)
 {
     bool twoBytes = ChannelDataBytes(status) == 2;
-    if ((data[0] | (twoBytes ? data[1] : 0)) & 0x80)
+    if ((data[0] | (twoBytes ? data[1] : 0)) & kStatusBit)
         WarnAboutDataBytes(status, data);  // before any raw delivery
     runningStatus = status;
     unsigned rawFlag;
-    switch (status & 0xF0) {
-    case 0x80:
-    case 0x90: rawFlag = RawNotes; break;
-    case 0xA0: rawFlag = RawPolyPressure; break;
-    case 0xB0: rawFlag = RawControllers; break;
-    case 0xC0: rawFlag = RawProgramChange; break;
-    case 0xD0: rawFlag = RawChannelPressure; break;
+    switch (status & kMessageMask) {
+    case kNoteOff:
+    case kNoteOn: rawFlag = RawNotes; break;
+    case kPolyPressure: rawFlag = RawPolyPressure; break;
+    case kController: rawFlag = RawControllers; break;
+    case kProgramChange: rawFlag = RawProgramChange; break;
+    case kChannelPressure: rawFlag = RawChannelPressure; break;
     default: rawFlag = RawPitchBend; break;
     }
     if (flags & rawFlag)
@@ -259,7 +258,7 @@ void MidiReader::DeliverChannelMessage(int status, const unsigned char* data)
 // (a note-on, then its note-off); the rest goes through its route's handler in one call.
 inline void MidiReader::Dispatch(int status, unsigned data0, unsigned data1)
 {
-    int channel = status & 0x0F;
+    int channel = status & kChannelMask;
     unsigned kind = static_cast<unsigned>(status >> 4) & 0x07;  // 0x8n to 0xEn: 0 to 6
     if (kind <= kNoteOnRoute) {
         if (kind == kNoteOnRoute && data1 != 0)
@@ -275,20 +274,20 @@ inline void MidiReader::Dispatch(int status, unsigned data0, unsigned data1)
 
 void MidiReader::WarnAboutDataBytes(int status, const unsigned char* data)
 {
-    switch (status & 0xF0) {
-    case 0x80:
-    case 0x90:
-        if (data[0] >= 0x80)
+    switch (status & kMessageMask) {
+    case kNoteOff:
+    case kNoteOn:
+        if (data[0] >= kStatusBit)
             Warning(kInvalidNote);
-        if (data[1] >= 0x80)
+        if (data[1] >= kStatusBit)
             Warning(kInvalidVelocity);
         break;
-    case 0xB0:
-        if (data[1] >= 0x80)
+    case kController:
+        if (data[1] >= kStatusBit)
             Warning(kInvalidControlValue);
         break;
-    case 0xC0:
-        if (data[0] >= 0x80)
+    case kProgramChange:
+        if (data[0] >= kStatusBit)
             Warning(kInvalidProgram);
         break;
     default:
@@ -299,10 +298,10 @@ void MidiReader::WarnAboutDataBytes(int status, const unsigned char* data)
 // RPN 0/0 followed at zero deltas by its LSB and data entry, each with its own status byte.
 void MidiReader::DeliverRpnMsb(int status, int value)
 {
-    int channel = status & 0x0F;
+    int channel = status & kChannelMask;
     const unsigned char* tail = value == 0 ? PeekBytes(kPitchBendRangeTail) : nullptr;
-    if (tail && tail[0] == 0 && tail[1] == status && tail[2] == kRpnLsb && tail[3] == 0 && tail[4] == 0 &&
-        tail[5] == status && tail[6] == kDataEntry) {
+    if (tail && tail[0] == 0 && tail[1] == status && tail[2] == kCcRpnLsb && tail[3] == 0 &&
+        tail[4] == 0 && tail[5] == status && tail[6] == kCcDataEntry) {
         int semitones = tail[7];
         Get(kPitchBendRangeTail);
         OnPitchBendRange(channel, semitones);
@@ -313,20 +312,12 @@ void MidiReader::DeliverRpnMsb(int status, int value)
 
 bool MidiReader::ReadSystemMessage(int status)
 {
-    unsigned count;
-    switch (status) {
-    case 0xF2: count = 2; break;
-    case 0xF3: count = 1; break;
-    case 0xF6:
-    case 0xF8:
-    case 0xFA:
-    case 0xFB:
-    case 0xFC:
-    case 0xFE: count = 0; break;
-    default:
+    int dataBytes = SystemDataBytes(status);
+    if (dataBytes < 0) {
         Error(Format("unexpected command byte %02X", status).c_str());
         return false;
     }
+    unsigned count = static_cast<unsigned>(dataBytes);
     const unsigned char* data = nullptr;
     if (count > 0 && !(data = Get(count)))
         return false;
@@ -335,13 +326,13 @@ bool MidiReader::ReadSystemMessage(int status)
         return true;
     }
     switch (status) {
-    case 0xF2: OnSongPosition(data[0] + data[1] * 128); break;
-    case 0xF3: OnSongSelect(data[0]); break;
-    case 0xF6: OnTuneRequest(); break;
-    case 0xF8: OnClock(); break;
-    case 0xFA: OnStart(); break;
-    case 0xFB: OnContinue(); break;
-    case 0xFC: OnStop(); break;
+    case kSongPosition: OnSongPosition(data[0] + data[1] * 128); break;
+    case kSongSelect: OnSongSelect(data[0]); break;
+    case kTuneRequest: OnTuneRequest(); break;
+    case kClock: OnClock(); break;
+    case kStart: OnStart(); break;
+    case kContinue: OnContinue(); break;
+    case kStop: OnStop(); break;
     default: OnActiveSensing(); break;
     }
     return true;
@@ -364,7 +355,7 @@ bool MidiReader::ReadSysex(int trackEnd)
     } else {
         Skip(static_cast<int>(length));
         if (flags & RawSystem)
-            OnLongEventInFile(0xF0, File(), start, length);
+            OnLongEventInFile(kSysex, File(), start, length);
         else
             OnSysexInFile(File(), start, length);
     }
@@ -375,7 +366,7 @@ void MidiReader::DeliverSysex(unsigned length, const unsigned char* body)
 {
     if (flags & GenericSysex) {
         if (flags & RawSystem)
-            OnRawEvent(0xF0, length, body);
+            OnRawEvent(kSysex, length, body);
         else
             OnSysex(length, body);
     } else if (MatchSysex(ResetMessages::kGmSystemOn, body, length)) {
@@ -393,7 +384,7 @@ void MidiReader::DeliverSysex(unsigned length, const unsigned char* body)
 
 bool MidiReader::MatchSysex(const unsigned char* signature, const unsigned char* body, unsigned length)
 {
-    if (signature[0] == 0xF0)
+    if (signature[0] == kSysex)
         ++signature;
     for (unsigned index = 0;; ++index) {
         if (index >= length)
@@ -402,7 +393,7 @@ bool MidiReader::MatchSysex(const unsigned char* signature, const unsigned char*
         bool equal = index == 1 && expected == 0x10 ? (body[index] & 0xF0) == 0x10 : body[index] == expected;
         if (!equal)
             return false;
-        if (expected == 0xF7)
+        if (expected == kSysexEnd)
             return index + 1 == length;
     }
 }
@@ -423,11 +414,11 @@ bool MidiReader::ReadMeta(int trackEnd)
         position = typeOffset;
         if (total <= Available(typeOffset)) {
             if (const unsigned char* event = Get(total))
-                OnRawEvent(0xFF, total, event);
+                OnRawEvent(kMeta, total, event);
         } else {
-            OnLongEventInFile(0xFF, File(), typeOffset, total);
+            OnLongEventInFile(kMeta, File(), typeOffset, total);
         }
-    } else if ((flags & GenericMeta) && type != kEndOfTrack) {
+    } else if ((flags & GenericMeta) && type != kMetaEndOfTrack) {
         if (length < Available(dataStart)) {
             if (const unsigned char* data = Get(length))
                 OnMetaEvent(type, length, data);
@@ -447,26 +438,26 @@ void MidiReader::DeliverMeta(int type, unsigned length, const unsigned char* dat
 {
     if (length > 0 && !data)
         return;
-    if (type >= 0x01 && type <= 0x0F) {
+    if (type >= kMetaText && type <= kMetaLastText) {
         OnTextEvent(type, length, TextName(type), data);
-    } else if (type == 0x00 && length == 2) {
+    } else if (type == kMetaSequenceNumber && length == 2) {
         OnSequenceNumber(data[0] * 256 + data[1]);
-    } else if (type == 0x20 && length == 1) {
+    } else if (type == kMetaChannelPrefix && length == 1) {
         OnChannelPrefix(data[0]);
-    } else if (type == 0x21 && length == 1) {
+    } else if (type == kMetaPortPrefix && length == 1) {
         OnPortPrefix(data[0]);
-    } else if (type == kEndOfTrack) {
+    } else if (type == kMetaEndOfTrack) {
         if (trackLeft > 0)
             Warning(Format("%ld bytes garbage at end of track %d", trackLeft, trackNumber).c_str());
         OnEndOfTrack();
-    } else if (type == kTempoMeta && length >= 3) {
+    } else if (type == kMetaTempo && length >= 3) {
         tempo = unsigned{data[0]} << 16 | unsigned{data[1]} << 8 | data[2];
         OnTempo(tempo);
-    } else if (type == 0x54 && length == 5) {
+    } else if (type == kMetaSmpteOffset && length == 5) {
         OnSmpteOffset(data[0] >> 5, data[0] & 0x1F, data[1], data[2], data[3], data[4]);
-    } else if (type == 0x58 && length == 4 && data[1] <= kLargestShift) {
+    } else if (type == kMetaTimeSignature && length == 4 && data[1] <= kLargestShift) {
         OnTimeSignature(data[0], 1 << data[1], data[2], data[3]);
-    } else if (type == 0x59 && length == 2 && static_cast<signed char>(data[0]) >= -7 &&
+    } else if (type == kMetaKeySignature && length == 2 && static_cast<signed char>(data[0]) >= -7 &&
                static_cast<signed char>(data[0]) <= 7 && data[1] <= 1) {
         OnKeySignature(static_cast<signed char>(data[0]), data[1]);
     } else {

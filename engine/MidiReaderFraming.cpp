@@ -6,6 +6,10 @@
 #include <climits>
 #include <cstring>
 
+#include "MidiBytes.h"
+
+using namespace MidiBytes;
+
 namespace {
 const char kMissingHeader[] = "missing midi header MThd";
 const char kIllegalHeader[] = "illegal midi header";
@@ -13,9 +17,6 @@ const char kInvalidVersion[] = "invalid midi version";
 const char kWrongType[] = "wrong midi type";
 const char kMissingTrack[] = "missing midi track MTrk";
 
-constexpr unsigned kHeaderTag = 0x4D546864;  // "MThd"
-constexpr unsigned kTrackTag = 0x4D54726B;   // "MTrk"
-constexpr unsigned kMinHeaderLength = 6;
 constexpr int kHeaderSearchStarts = 1024;  // a further window is taken only from offsets below this
 constexpr unsigned kPauseMilliseconds = 3600;
 }  // namespace
@@ -30,15 +31,15 @@ int MidiReader::FindHeader()
         if (!window)
             break;
         unsigned scan = 0;
-        for (; scan + 4 <= length; ++scan) {
-            if (std::memcmp(window + scan, "MThd", 4) == 0) {
+        for (; scan + kTagSize <= length; ++scan) {
+            if (std::memcmp(window + scan, "MThd", kTagSize) == 0) {
                 position = offset + static_cast<int>(scan);
                 return position;
             }
         }
         // The last three bytes may begin a tag that the next window completes.
         int next = offset + static_cast<int>(scan);
-        if (FileSize() - next < 4 || next >= kHeaderSearchStarts)
+        if (FileSize() - next < kTagSize || next >= kHeaderSearchStarts)
             break;
         offset = next;
     }
@@ -58,7 +59,7 @@ bool MidiReader::ReadHeader()
     }
     chunkLength = Read32();
     chunkStart = start;
-    if (chunkLength < kMinHeaderLength) {
+    if (chunkLength < kHeaderLength) {
         Error(kIllegalHeader);
         return false;
     }
@@ -73,7 +74,7 @@ bool MidiReader::ReadHeader()
     if (format == 0 && trackCount > 1)
         Warning(kWrongType);
     OnHeader(format, trackCount, division);
-    position = OffsetAfter(OffsetAfter(chunkStart, 8), chunkLength);
+    position = OffsetAfter(OffsetAfter(chunkStart, kChunkHeaderSize), chunkLength);
     return !abort;
 }
 
@@ -172,40 +173,34 @@ int MidiReader::ScanTrackChannel(unsigned length)
         int status = ByteAt(position);
         if (status < 0)
             break;
-        if (status >= 0x80 || scanStatus < 0)
+        if (status >= kStatusBit || scanStatus < 0)
             ++position;
         else
             status = scanStatus;
         int channel = -1;
         bool stop = false;
-        if ((status >= 0x80 && status <= 0xBF) || (status >= 0xE0 && status <= 0xEF)) {
-            Skip(2);
-            channel = status & 0x0F;
-        } else if (status >= 0xC0 && status <= 0xDF) {
-            Skip(1);
-            channel = status & 0x0F;
-        } else if (status == 0xF0) {
+        if (IsChannelStatus(status)) {
+            Skip(static_cast<int>(ChannelDataBytes(status)));
+            channel = status & kChannelMask;
+        } else if (status == kSysex) {
             unsigned left = position < end ? static_cast<unsigned>(end - position) : 0;
             unsigned bodyLength = ReadSysexLength(left);
             stop = bodyLength == 0 || !Skip(static_cast<int>(bodyLength));
-        } else if (status == 0xF2) {
-            Skip(2);
-        } else if (status == 0xF3) {
-            Skip(1);
-        } else if (status == 0xFF) {
+        } else if (status == kMeta) {
             Skip(1);
             unsigned metaLength;
             if (ScanVarLen(metaLength))
                 Skip(static_cast<int>(metaLength));
             else
                 stop = true;
-        } else if (status != 0xF6 && status != 0xF8 && status != 0xFA && status != 0xFB && status != 0xFC &&
-                   status != 0xFE) {
+        } else if (int dataBytes = SystemDataBytes(status); dataBytes >= 0) {
+            Skip(dataBytes);
+        } else {
             stop = true;  // undefined, or a data byte with no status
         }
         if (stop)
             break;
-        if (status < 0xF0)
+        if (IsChannelStatus(status))
             scanStatus = status;
         if (channel >= 0) {
             if (result == -1) {
@@ -245,31 +240,31 @@ unsigned MidiReader::ReadSysexLength(unsigned limit)
 
     unsigned length;
     unsigned prefix;
-    if (window[0] < 0x80) {
+    if (window[0] < kStatusBit) {
         length = window[0];
         prefix = 1;
-        if (size >= length + 1 && window[length] == 0xF7) {
+        if (size >= length + 1 && window[length] == kSysexEnd) {
             position = start + 1;
             return length;
         }
-    } else if (size >= 2 && window[1] < 0x80) {
+    } else if (size >= 2 && window[1] < kStatusBit) {
         length = (window[0] & 0x7Fu) << 7 | window[1];
         prefix = 2;
-        if (size >= length + 2 && window[length + 1] == 0xF7) {
+        if (size >= length + 2 && window[length + 1] == kSysexEnd) {
             position = start + 2;
             return length;
         }
-    } else if (size >= 3 && window[2] < 0x80) {
+    } else if (size >= 3 && window[2] < kStatusBit) {
         length = (window[0] & 0x7Fu) << 14 | (window[1] & 0x7Fu) << 7 | window[2];
         prefix = 3;
-    } else if (size >= 4 && window[3] < 0x80) {
+    } else if (size >= 4 && window[3] < kStatusBit) {
         length = (window[0] & 0x7Fu) << 21 | (window[1] & 0x7Fu) << 14 | (window[2] & 0x7Fu) << 7 | window[3];
         prefix = 4;
     } else {
         length = limit;
         prefix = 0;
     }
-    if (length <= limit && ByteAt(static_cast<long long>(start) + prefix + length - 1) == 0xF7) {
+    if (length <= limit && ByteAt(static_cast<long long>(start) + prefix + length - 1) == kSysexEnd) {
         position = start + static_cast<int>(prefix);
         return length;
     }
@@ -280,7 +275,7 @@ unsigned MidiReader::ReadSysexLength(unsigned limit)
         const unsigned char* byte = Get(1);
         if (!byte)
             break;
-        if (*byte == 0xF7) {
+        if (*byte == kSysexEnd) {
             position = start;
             return count;
         }

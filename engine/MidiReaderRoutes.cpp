@@ -2,9 +2,11 @@
 // makes one virtual call: the kind's callback, or a specific controller's.
 #include "MidiReader.h"
 
-namespace {
+#include "MidiBytes.h"
 
-constexpr int kRpnMsb = 101;
+using namespace MidiBytes;
+
+namespace {
 
 using SpecificCallback = void (MidiReader::*)(int channel, int value);
 
@@ -15,12 +17,22 @@ struct SpecificController {
 
 // In route order, from kFirstSpecificRoute on.
 constexpr SpecificController kSpecific[] = {
-    {0, &MidiReader::OnBankSelect},     {1, &MidiReader::OnModulation},    {2, &MidiReader::OnBreath},
-    {4, &MidiReader::OnFootController}, {5, &MidiReader::OnPortamentoTime}, {6, &MidiReader::OnDataEntry},
-    {7, &MidiReader::OnVolume},         {10, &MidiReader::OnPan},          {11, &MidiReader::OnExpression},
-    {32, &MidiReader::OnBankSelectLsb}, {64, &MidiReader::OnSustain},      {91, &MidiReader::OnReverb},
-    {93, &MidiReader::OnChorus},        {96, &MidiReader::OnDataIncrement}, {97, &MidiReader::OnDataDecrement},
-    {100, &MidiReader::OnRpnLsb},
+    {kCcBankSelect, &MidiReader::OnBankSelect},
+    {kCcModulation, &MidiReader::OnModulation},
+    {kCcBreath, &MidiReader::OnBreath},
+    {kCcFootController, &MidiReader::OnFootController},
+    {kCcPortamentoTime, &MidiReader::OnPortamentoTime},
+    {kCcDataEntry, &MidiReader::OnDataEntry},
+    {kCcVolume, &MidiReader::OnVolume},
+    {kCcPan, &MidiReader::OnPan},
+    {kCcExpression, &MidiReader::OnExpression},
+    {kCcBankSelectLsb, &MidiReader::OnBankSelectLsb},
+    {kCcSustain, &MidiReader::OnSustain},
+    {kCcReverb, &MidiReader::OnReverb},
+    {kCcChorus, &MidiReader::OnChorus},
+    {kCcDataIncrement, &MidiReader::OnDataIncrement},
+    {kCcDataDecrement, &MidiReader::OnDataDecrement},
+    {kCcRpnLsb, &MidiReader::OnRpnLsb},
 };
 
 template <SpecificCallback callback>
@@ -39,7 +51,7 @@ const std::array<MidiReader::Handler, MidiReader::kRouteCount> MidiReader::kRout
     [](MidiReader& r, int channel, int program, int) { r.OnProgramChange(channel, program); },
     [](MidiReader& r, int channel, int value, int) { r.OnChannelPressure(channel, value); },
     [](MidiReader& r, int channel, int low, int high) { r.OnPitchBend(channel, high * 128 + low); },
-    [](MidiReader& r, int channel, int, int value) { r.DeliverRpnMsb(0xB0 | channel, value); },
+    [](MidiReader& r, int channel, int, int value) { r.DeliverRpnMsb(kController | channel, value); },
     &DeliverSpecific<kSpecific[0].callback>,  &DeliverSpecific<kSpecific[1].callback>,
     &DeliverSpecific<kSpecific[2].callback>,  &DeliverSpecific<kSpecific[3].callback>,
     &DeliverSpecific<kSpecific[4].callback>,  &DeliverSpecific<kSpecific[5].callback>,
@@ -57,7 +69,7 @@ const std::array<unsigned char, 256> MidiReader::kControllerRoutes = [] {
     std::array<unsigned char, 256> routes{};
     for (unsigned char& route : routes)
         route = kControllerRoute;
-    routes[kRpnMsb] = kRpnMsbRoute;
+    routes[kCcRpnMsb] = kRpnMsbRoute;
     unsigned char route = kFirstSpecificRoute;
     for (const SpecificController& specific : kSpecific)
         routes[static_cast<size_t>(specific.number)] = route++;

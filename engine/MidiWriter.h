@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "MidiBytes.h"
 #include "MidiStream.h"
 
 class MidiWriter : public MidiStream {
@@ -105,21 +106,21 @@ public:
     void WritePitchBend(int channel, int value);  // 0 to 16383, 8192 is the centre
 
     // Controller shortcuts.
-    void WriteBankSelect(int channel, int value) { WriteController(channel, 0, value); }
-    void WriteModulation(int channel, int value) { WriteController(channel, 1, value); }
-    void WriteBreath(int channel, int value) { WriteController(channel, 2, value); }
-    void WriteFootController(int channel, int value) { WriteController(channel, 4, value); }
-    void WritePortamentoTime(int channel, int value) { WriteController(channel, 5, value); }
-    void WriteDataEntry(int channel, int value) { WriteController(channel, 6, value); }
-    void WriteVolume(int channel, int value) { WriteController(channel, 7, value); }
-    void WritePan(int channel, int value) { WriteController(channel, 10, value); }
-    void WriteExpression(int channel, int value) { WriteController(channel, 11, value); }
-    void WriteBankSelectLsb(int channel, int value) { WriteController(channel, 32, value); }
-    void WriteSustain(int channel, int value) { WriteController(channel, 64, value); }
-    void WriteReverb(int channel, int value) { WriteController(channel, 91, value); }
-    void WriteChorus(int channel, int value) { WriteController(channel, 93, value); }
-    void WriteDataIncrement(int channel, int value) { WriteController(channel, 96, value); }
-    void WriteDataDecrement(int channel, int value) { WriteController(channel, 97, value); }
+    void WriteBankSelect(int channel, int value) { WriteController(channel, MidiBytes::kCcBankSelect, value); }
+    void WriteModulation(int channel, int value) { WriteController(channel, MidiBytes::kCcModulation, value); }
+    void WriteBreath(int channel, int value) { WriteController(channel, MidiBytes::kCcBreath, value); }
+    void WriteFootController(int channel, int value) { WriteController(channel, MidiBytes::kCcFootController, value); }
+    void WritePortamentoTime(int channel, int value) { WriteController(channel, MidiBytes::kCcPortamentoTime, value); }
+    void WriteDataEntry(int channel, int value) { WriteController(channel, MidiBytes::kCcDataEntry, value); }
+    void WriteVolume(int channel, int value) { WriteController(channel, MidiBytes::kCcVolume, value); }
+    void WritePan(int channel, int value) { WriteController(channel, MidiBytes::kCcPan, value); }
+    void WriteExpression(int channel, int value) { WriteController(channel, MidiBytes::kCcExpression, value); }
+    void WriteBankSelectLsb(int channel, int value) { WriteController(channel, MidiBytes::kCcBankSelectLsb, value); }
+    void WriteSustain(int channel, int value) { WriteController(channel, MidiBytes::kCcSustain, value); }
+    void WriteReverb(int channel, int value) { WriteController(channel, MidiBytes::kCcReverb, value); }
+    void WriteChorus(int channel, int value) { WriteController(channel, MidiBytes::kCcChorus, value); }
+    void WriteDataIncrement(int channel, int value) { WriteController(channel, MidiBytes::kCcDataIncrement, value); }
+    void WriteDataDecrement(int channel, int value) { WriteController(channel, MidiBytes::kCcDataDecrement, value); }
 
     // System common and real-time messages.
     void WriteSongPosition(int value);
@@ -165,6 +166,7 @@ public:
 
 private:
     static constexpr unsigned kSmallEvent = 16;  // room for a delta, a status and a short event
+    static constexpr int kLastNoteStatus = MidiBytes::kNoteOn | MidiBytes::kChannelMask;
 
     // Encoders into a small byte array; each returns the end of what it wrote.
     static unsigned char* PutVarLen(unsigned char* out, uint32_t value)
@@ -188,7 +190,8 @@ private:
     unsigned char* PutStatus(unsigned char* out, int status, int firstData = 0)
     {
         int byte = status & 0xFF;
-        bool repeated = UseRunningStatus && byte == runningStatus && byte <= 0x9F && (firstData & 0xFF) < 0x80;
+        bool repeated = UseRunningStatus && byte == runningStatus && byte <= kLastNoteStatus &&
+                        (firstData & 0xFF) < MidiBytes::kStatusBit;
         runningStatus = byte;
         if (!repeated)
             *out++ = static_cast<unsigned char>(byte);

@@ -2,37 +2,12 @@
 // messages and resets, and events handed over raw or as a range of another file.
 #include "MidiWriter.h"
 
+#include "MidiBytes.h"
 #include "ResetMessages.h"
 
+using namespace MidiBytes;
+
 namespace {
-constexpr int kNoteOff = 0x80;
-constexpr int kNoteOn = 0x90;
-constexpr int kPolyPressure = 0xA0;
-constexpr int kController = 0xB0;
-constexpr int kProgramChange = 0xC0;
-constexpr int kChannelPressure = 0xD0;
-constexpr int kPitchBend = 0xE0;
-constexpr int kSysex = 0xF0;
-constexpr int kSongPosition = 0xF2;
-constexpr int kSongSelect = 0xF3;
-constexpr int kTuneRequest = 0xF6;
-constexpr int kSysexEnd = 0xF7;
-constexpr int kClock = 0xF8;
-constexpr int kStart = 0xFA;
-constexpr int kContinue = 0xFB;
-constexpr int kStop = 0xFC;
-constexpr int kActiveSensing = 0xFE;
-constexpr int kMeta = 0xFF;
-
-constexpr int kMetaSequenceNumber = 0x00;
-constexpr int kMetaChannelPrefix = 0x20;
-constexpr int kMetaPortPrefix = 0x21;
-constexpr int kMetaEndOfTrack = 0x2F;
-constexpr int kMetaTempo = 0x51;
-constexpr int kMetaSmpteOffset = 0x54;
-constexpr int kMetaTimeSignature = 0x58;
-constexpr int kMetaKeySignature = 0x59;
-
 constexpr int kNoMetaType = -1;
 
 constexpr int kQuarterNoteExponent = 2;
@@ -74,7 +49,7 @@ void MidiWriter::WriteNoteOn(int channel, int note, int velocity)
 
 void MidiWriter::WriteNoteOff(int channel, int note, int velocity)
 {
-    bool afterNoteOn = runningStatus >= 0 && (runningStatus & 0xF0) == kNoteOn;
+    bool afterNoteOn = runningStatus >= 0 && (runningStatus & kMessageMask) == kNoteOn;
     if (velocity == 0 && afterNoteOn)
         WriteShortEvent(kNoteOn + channel, 2, note, 0);
     else

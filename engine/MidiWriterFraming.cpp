@@ -4,16 +4,14 @@
 
 #include <algorithm>
 
+#include "MidiBytes.h"
+
+using namespace MidiBytes;
+
 namespace {
-constexpr uint32_t kHeaderTag = 0x4D546864;  // "MThd"
-constexpr uint32_t kTrackTag = 0x4D54726B;   // "MTrk"
-constexpr uint32_t kHeaderLength = 6;
-constexpr int kTrackCountOffset = 10;
-constexpr int kTrackLengthOffset = 4;        // from the "MTrk" tag
-constexpr int kTrackHeaderSize = 8;          // tag and length
 constexpr unsigned kCopyPiece = 256;
 // Splits a pause too long for one delta: an empty text event changes nothing in the music.
-constexpr int kPauseFillerType = 0x01;
+constexpr int kPauseFillerType = kMetaText;
 const char kHugePauseWarning[] = "generating unrealistic large pause";
 const char kEventTooLong[] = "midi event too long to be written, dropped";
 }  // namespace
@@ -99,8 +97,8 @@ void MidiWriter::EndTrack()
         return;
     Seek(FileSize());
     WriteEndOfTrack();
-    Seek(trackStart + kTrackLengthOffset);
-    Write32(static_cast<uint32_t>(FileSize() - trackStart - kTrackHeaderSize));
+    Seek(trackStart + kTagSize);
+    Write32(static_cast<uint32_t>(FileSize() - trackStart - kChunkHeaderSize));
     trackStart = 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include "ConversionCheckReading.h"
 #include "FormatProbe.h"
+#include "MidiBytes.h"
 #include "MidiReader.h"
 
 namespace {
@@ -20,8 +21,6 @@ using conversion_check::Span;
 using conversion_check::TrackCursor;
 using conversion_check::TrackTable;
 
-constexpr int kChannels = 16;
-constexpr int kTempoType = 0x51;
 // The windows of the cursors that read one file at once share this much; each has at least the
 // stream's own window and at most kLargestWindow.
 constexpr unsigned kWindowBudget = 1u << 20;
@@ -231,7 +230,7 @@ public:
         const unsigned tempo = MidiReader::kDefaultTempo;
         const unsigned char tempoBytes[] = {static_cast<unsigned char>(tempo >> 16),
                                             static_cast<unsigned char>(tempo >> 8), static_cast<unsigned char>(tempo)};
-        const Event tempoEvent = conversion_check::MetaEvent(kTempoType, tempoBytes, sizeof tempoBytes);
+        const Event tempoEvent = conversion_check::MetaEvent(MidiBytes::kMetaTempo, tempoBytes, sizeof tempoBytes);
         ChainedTracks songTrack(source_, {source_.spans[song - 1]}, &tempoEvent);
         if (targetFormat == kFormat1)
             return Split(songTrack);
@@ -290,7 +289,7 @@ private:
         std::vector<std::unique_ptr<ChainedTracks>> tracks;
         std::vector<const Event*> next;
         const unsigned window = WindowFor(result_.spans.size());
-        int trackOfChannel[kChannels];
+        int trackOfChannel[MidiBytes::kChannels];
         std::fill(std::begin(trackOfChannel), std::end(trackOfChannel), -1);
         for (size_t track = 0; track < result_.spans.size(); ++track) {
             tracks.push_back(std::make_unique<ChainedTracks>(result_, std::vector<Span>{result_.spans[track]}, nullptr, window));

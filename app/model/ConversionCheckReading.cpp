@@ -14,8 +14,6 @@ namespace {
 // The converters' own reading: every controller, meta event and system exclusive message as it is.
 constexpr unsigned kReadFlags = GenericControllers | GenericMeta | GenericSysex;
 constexpr unsigned kReadPiece = 4096;
-constexpr unsigned char kSysexEnd = 0xF7;
-constexpr int kTextType = 0x01;  // empty, the writer's filler inside a pause too long for a delta
 constexpr uint64_t kHashBasis = 14695981039346656037ull;  // FNV-1a, 64 bits
 constexpr uint64_t kHashPrime = 1099511628211ull;
 
@@ -121,8 +119,8 @@ void TrackCursor::UseWindow(unsigned size)
 
 void TrackCursor::OnMetaEvent(int type, unsigned length, const unsigned char* data)
 {
-    if (type == kTextType && length == 0)
-        return;
+    if (type == kMetaText && length == 0)
+        return;  // the writer's filler inside a pause too long for a delta
     KeepLong(LongHead(kMeta, type), data, length);
 }
 

@@ -9,9 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "MidiBytes.h"
 #include "MidiReader.h"
 
 namespace conversion_check {
+
+using namespace MidiBytes;
 
 // Longer events are compared by their length and a hash of their bytes, so memory stays bounded.
 constexpr unsigned kLongestKeptEvent = 64 * 1024;
@@ -33,12 +36,9 @@ struct Event {
     int Channel() const
     {
         const unsigned status = head & 0xFF;
-        return status >= 0x80 && status < 0xF0 ? static_cast<int>(status & 0x0F) : -1;
+        return IsChannelStatus(static_cast<int>(status)) ? static_cast<int>(status & kChannelMask) : -1;
     }
 };
-
-constexpr unsigned kMeta = 0xFF;
-constexpr unsigned kSysex = 0xF0;
 
 // A meta event or system exclusive message: its bytes are not in the head.
 inline bool IsLong(uint32_t head)
@@ -109,21 +109,24 @@ public:
     void OnMetaInFile(int type, FILE* file, int offset, unsigned length) override;
     void OnSysex(unsigned length, const unsigned char* data) override;
     void OnSysexInFile(FILE* file, int offset, unsigned length) override;
-    void OnProgramChange(int channel, int program) override { KeepShort(0xC0 | channel, program); }
-    void OnController(int channel, int controller, int value) override { KeepShort(0xB0 | channel, controller, value); }
-    void OnNoteOn(int channel, int note, int velocity) override { KeepShort(0x90 | channel, note, velocity); }
-    void OnNoteOff(int channel, int note, int velocity) override { KeepShort(0x80 | channel, note, velocity); }
-    void OnPitchBend(int channel, int value) override { KeepShort(0xE0 | channel, value & 0x7F, value >> 7); }
-    void OnPolyPressure(int channel, int note, int value) override { KeepShort(0xA0 | channel, note, value); }
-    void OnChannelPressure(int channel, int value) override { KeepShort(0xD0 | channel, value); }
-    void OnSongPosition(int value) override { KeepShort(0xF2, value & 0x7F, value >> 7); }
-    void OnSongSelect(int song) override { KeepShort(0xF3, song); }
-    void OnTuneRequest() override { KeepShort(0xF6); }
-    void OnClock() override { KeepShort(0xF8); }
-    void OnStart() override { KeepShort(0xFA); }
-    void OnContinue() override { KeepShort(0xFB); }
-    void OnStop() override { KeepShort(0xFC); }
-    void OnActiveSensing() override { KeepShort(0xFE); }
+    void OnProgramChange(int channel, int program) override { KeepShort(kProgramChange | channel, program); }
+    void OnController(int channel, int controller, int value) override
+    {
+        KeepShort(kController | channel, controller, value);
+    }
+    void OnNoteOn(int channel, int note, int velocity) override { KeepShort(kNoteOn | channel, note, velocity); }
+    void OnNoteOff(int channel, int note, int velocity) override { KeepShort(kNoteOff | channel, note, velocity); }
+    void OnPitchBend(int channel, int value) override { KeepShort(kPitchBend | channel, value & 0x7F, value >> 7); }
+    void OnPolyPressure(int channel, int note, int value) override { KeepShort(kPolyPressure | channel, note, value); }
+    void OnChannelPressure(int channel, int value) override { KeepShort(kChannelPressure | channel, value); }
+    void OnSongPosition(int value) override { KeepShort(kSongPosition, value & 0x7F, value >> 7); }
+    void OnSongSelect(int song) override { KeepShort(kSongSelect, song); }
+    void OnTuneRequest() override { KeepShort(kTuneRequest); }
+    void OnClock() override { KeepShort(kClock); }
+    void OnStart() override { KeepShort(kStart); }
+    void OnContinue() override { KeepShort(kContinue); }
+    void OnStop() override { KeepShort(kStop); }
+    void OnActiveSensing() override { KeepShort(kActiveSensing); }
 
     Event current;
     bool failed = false;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "MidiBytes.h"
 #include "MidiReader.h"
 #include "UnfinishedWrite.h"
 
@@ -13,9 +14,6 @@ namespace {
 
 // Every probe reads through the 1024-byte window; the file is never loaded whole.
 constexpr int kWindowed = MidiStream::ReadWindowed;
-constexpr unsigned kTrackTag = 0x4D54726B;  // "MTrk"
-constexpr int kTagSize = 4;
-constexpr unsigned kSmpteDivision = 0x8000;  // the division's top bit: frames and ticks per frame
 
 // The whole-file read, which also tells a file whose writing never finished.
 class WholeFileReader : public MidiReader {
@@ -34,10 +32,10 @@ public:
 private:
     bool TrackTagAt(long long offset)
     {
-        if (offset < 0 || offset > FileSize() - kTagSize)
+        if (offset < 0 || offset > FileSize() - MidiBytes::kTagSize)
             return false;
         Seek(static_cast<int>(offset));
-        return Read32() == kTrackTag;
+        return Read32() == MidiBytes::kTrackTag;
     }
 
     UnfinishedWrite unfinished_;
@@ -101,7 +99,7 @@ private:
     double Seconds(unsigned long long until)
     {
         const unsigned unit = static_cast<unsigned>(division) & 0xFFFF;
-        if (unit & kSmpteDivision) {
+        if (unit & MidiBytes::kSmpteDivision) {
             const int framesPerSecond = -static_cast<signed char>(unit >> 8);
             const double ticksPerSecond = framesPerSecond * static_cast<double>(unit & 0xFF);
             return ticksPerSecond > 0 ? until / ticksPerSecond : 0;

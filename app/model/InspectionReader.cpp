@@ -8,14 +8,14 @@
 #include <filesystem>
 
 #include "GeneralMidi.h"
+#include "MidiBytes.h"
 #include "PianoRollGrid.h"
+
+using namespace MidiBytes;
 
 namespace {
 
-constexpr int kTrackNameType = 3;
-constexpr int kHeaderTagBytes = 4;
-constexpr int kChunkHeaderBytes = 8;
-constexpr unsigned char kTrackTag[] = {'M', 'T', 'r', 'k'};
+constexpr unsigned char kTrackTagBytes[] = {'M', 'T', 'r', 'k'};
 constexpr uint64_t kNotSounding = UINT64_MAX;
 
 // Full decoding of metas; every controller to OnController and every sysex undecoded, which the
@@ -40,7 +40,7 @@ InspectionReader::InspectionReader(const std::string& path, Inspection& result, 
     else if (std::filesystem::is_directory(path, ignored))
         openError_ = EISDIR;
     if (roll_)
-        noteStarts_.assign(16 * PianoRollGrid::kPitches, kNotSounding);
+        noteStarts_.assign(kChannels * PianoRollGrid::kPitches, kNotSounding);
 }
 
 void InspectionReader::Inspect()
@@ -93,11 +93,11 @@ void InspectionReader::OnHeader(int format, int trackCount, int division)
     result_.headerOffset = chunkStart;
     fileClock_ = MidiClock(division);
     if (format == 1)
-        settings_.assign(16 * kSettings, SettingOwner{});
-    if (chunkStart >= kHeaderTagBytes) {
-        const unsigned char* lead = Window(0, kHeaderTagBytes);
-        if (lead && std::all_of(lead, lead + kHeaderTagBytes, [](unsigned char c) { return std::isprint(c); }))
-            result_.leadingTag.assign(reinterpret_cast<const char*>(lead), kHeaderTagBytes);
+        settings_.assign(kChannels * kSettings, SettingOwner{});
+    if (chunkStart >= kTagSize) {
+        const unsigned char* lead = Window(0, kTagSize);
+        if (lead && std::all_of(lead, lead + kTagSize, [](unsigned char c) { return std::isprint(c); }))
+            result_.leadingTag.assign(reinterpret_cast<const char*>(lead), kTagSize);
     }
 }
 
@@ -106,7 +106,7 @@ void InspectionReader::OnTrackStart(int trackNumber, unsigned length, int)
     result_.tracks.emplace_back();
     track_ = &result_.tracks.back();
     track_->number = trackNumber;
-    track_->offset = position - kChunkHeaderBytes;
+    track_->offset = position - kChunkHeaderSize;
     track_->length = length;
     unfinished_.OnTrackStart(length, position);
     counts_.fill(ChannelCounts{});
@@ -129,7 +129,7 @@ void InspectionReader::FinishTrack()
 {
     track_->endTicks = tick_;
     track_->events = events_;
-    for (int channel = 0; channel < 16; ++channel) {
+    for (int channel = 0; channel < kChannels; ++channel) {
         ChannelCounts& counts = counts_[static_cast<size_t>(channel)];
         if (counts.messages == 0)
             continue;
@@ -217,16 +217,16 @@ void InspectionReader::Sample(TextSamples& samples, const std::string& text)
 void InspectionReader::OnText(int type, const std::string& text)
 {
     switch (type) {
-    case 1: Sample(result_.texts, text); break;
-    case 2: Sample(result_.copyrights, text); break;
-    case kTrackNameType:
+    case kMetaText: Sample(result_.texts, text); break;
+    case kMetaCopyright: Sample(result_.copyrights, text); break;
+    case kMetaTrackName:
         if (!track_->name)
             track_->name = text;
         break;
-    case 4: Sample(result_.instruments, text); break;
-    case 5: Sample(result_.lyrics, text); break;
-    case 6: Sample(result_.markers, text); break;
-    case 7: Sample(result_.cuePoints, text); break;
+    case kMetaInstrument: Sample(result_.instruments, text); break;
+    case kMetaLyric: Sample(result_.lyrics, text); break;
+    case kMetaMarker: Sample(result_.markers, text); break;
+    case kMetaCuePoint: Sample(result_.cuePoints, text); break;
     default: Sample(result_.otherTexts, text); break;
     }
 }
@@ -240,7 +240,7 @@ void InspectionReader::OnTextEvent(int type, unsigned length, const char*, const
 // finds moved and seeks back on its next read.
 void InspectionReader::OnMetaInFile(int type, FILE* file, int offset, unsigned length)
 {
-    if (type < 1 || type > 15)
+    if (type < kMetaText || type > kMetaLastText)
         return;
     std::string text(std::min<size_t>(length, Inspection::kTextBytes), '\0');
     if (std::fseek(file, offset, SEEK_SET) != 0)
@@ -394,10 +394,10 @@ void InspectionReader::Finish(bool read)
 
 bool InspectionReader::TrackTagAt(long long offset)
 {
-    if (offset < 0 || offset + static_cast<long long>(sizeof kTrackTag) > FileSize())
+    if (offset < 0 || offset + static_cast<long long>(sizeof kTrackTagBytes) > FileSize())
         return false;
-    const unsigned char* tag = Window(static_cast<int>(offset), sizeof kTrackTag);
-    return tag && std::memcmp(tag, kTrackTag, sizeof kTrackTag) == 0;
+    const unsigned char* tag = Window(static_cast<int>(offset), sizeof kTrackTagBytes);
+    return tag && std::memcmp(tag, kTrackTagBytes, sizeof kTrackTagBytes) == 0;
 }
 
 void InspectionReader::CheckFinished()
@@ -415,13 +415,13 @@ void InspectionReader::CheckFinished()
 void InspectionReader::CountFurtherTracks()
 {
     long long at = position;
-    while (at + kChunkHeaderBytes <= FileSize()) {
-        const unsigned char* chunk = Window(static_cast<int>(at), kChunkHeaderBytes);
+    while (at + kChunkHeaderSize <= FileSize()) {
+        const unsigned char* chunk = Window(static_cast<int>(at), kChunkHeaderSize);
         if (!chunk)
             break;
-        if (std::memcmp(chunk, kTrackTag, sizeof kTrackTag) == 0)
+        if (std::memcmp(chunk, kTrackTagBytes, sizeof kTrackTagBytes) == 0)
             ++result_.tracksFound;
         unsigned length = unsigned{chunk[4]} << 24 | unsigned{chunk[5]} << 16 | unsigned{chunk[6]} << 8 | chunk[7];
-        at += kChunkHeaderBytes + static_cast<long long>(length);
+        at += kChunkHeaderSize + static_cast<long long>(length);
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Inspection.h"
+#include "MidiBytes.h"
 #include "MidiClock.h"
 #include "MidiReader.h"
 #include "UnfinishedWrite.h"
@@ -112,7 +113,7 @@ private:
     PianoRollGrid* roll_;
     TrackInspection* track_ = nullptr;
     TrackInspection headerPhase_;  // takes the counts while no track is open
-    std::array<ChannelCounts, 16> counts_;
+    std::array<ChannelCounts, MidiBytes::kChannels> counts_;
     uint64_t events_ = 0;
     uint64_t tick_ = 0;
     uint64_t songOffset_ = 0;  // format 2 songs follow each other on the piano roll

@@ -3,13 +3,14 @@
 
 #include <cmath>
 
+#include "MidiBytes.h"
+
 namespace {
 constexpr double kMicrosecondsPerSecond = 1e6;
-constexpr int kSmpteBit = 0x8000;
 constexpr int kQuartersPerWhole = 4;
 }  // namespace
 
-MidiClock::MidiClock(int division) : division_(division & kSmpteBit ? 0 : division) {}
+MidiClock::MidiClock(int division) : division_(division & MidiBytes::kSmpteDivision ? 0 : division) {}
 
 void MidiClock::SetTempo(uint64_t tick, unsigned microsecondsPerQuarter)
 {

@@ -10,13 +10,14 @@
 #include <memory>
 
 #include "ChannelTrack.h"
+#include "MidiBytes.h"
 #include "MidiReader.h"
 #include "MidiWriter.h"
 #include "common/ConverterProgress.h"
 
 class ChanSplitReader : public MidiReader {
 public:
-    static constexpr int kChannels = 16;
+    static constexpr int kChannels = MidiBytes::kChannels;
 
     // Opens path itself; the tempo track goes into output, which the channel tracks are joined into.
     ChanSplitReader(const char* path, MidiWriter& output);

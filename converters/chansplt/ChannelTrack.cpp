@@ -1,8 +1,10 @@
 // ChannelTrack: a channel's track in a temporary file, joined into the output at the end.
 #include "ChannelTrack.h"
 
+#include "MidiBytes.h"
+
 namespace {
-constexpr int kHeaderChunkSize = 14;  // the temporary file's header, in front of its track
+constexpr int kTrackOffset = MidiBytes::kHeaderChunkSize;  // the temporary file's track, after its header
 }
 
 ChannelTrack::ChannelTrack(int division, bool trackOpen, uint64_t beganAt)
@@ -39,6 +41,6 @@ bool ChannelTrack::JoinInto(MidiWriter& output, uint64_t now)
     writer.Flush();
     if (writer.WriteFailed())
         return false;
-    output.CopyTrackFromFile(file.get(), kHeaderChunkSize, static_cast<unsigned>(writer.FileSize() - kHeaderChunkSize));
+    output.CopyTrackFromFile(file.get(), kTrackOffset, static_cast<unsigned>(writer.FileSize() - kTrackOffset));
     return true;
 }
