@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "MidiBytes.h"
 #include "MidiWriter.h"
 #include "PendingTracks.h"
 #include "TrackMergeReader.h"
@@ -19,7 +20,8 @@
 namespace {
 
 constexpr int kMaxTracks = PendingTracks::kCapacity;
-constexpr unsigned char kEndOfTrack[] = {0xFF, 0x2F, 0x00};
+// An end-of-track event as it stands in a track: meta status, type, length 0.
+constexpr unsigned char kEndOfTrack[] = {MidiBytes::kMeta, MidiBytes::kMetaEndOfTrack, 0x00};
 
 enum class Step {
     Merged,          // the event is written and its track has moved on

@@ -1,12 +1,11 @@
 // TrackMergeReader: one track's events into the merged output, and the records of what was set.
 #include "TrackMergeReader.h"
 
+#include "MidiBytes.h"
 #include "MidiWriter.h"
 #include "TrackMergeState.h"
 
 namespace {
-
-constexpr int kEndOfTrackType = 0x2F;
 
 MidiWriter& Output()
 {
@@ -40,7 +39,7 @@ void TrackMergeReader::OnMetaInFile(int type, FILE* file, int offset, unsigned l
 
 void TrackMergeReader::OnMetaEvent(int type, unsigned length, const unsigned char* data)
 {
-    if (type != kEndOfTrackType)
+    if (type != MidiBytes::kMetaEndOfTrack)
         Output().WriteMeta(type, length, data);
 }
 

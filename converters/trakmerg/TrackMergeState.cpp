@@ -7,7 +7,7 @@
 #include "TrackMergeReader.h"
 #include "TrackMergeScanner.h"
 
-std::array<ChannelState, kMidiChannels> channelStates;
+std::array<ChannelState, MidiBytes::kChannels> channelStates;
 TrackMergeState mergeState;
 
 TrackMergeState::TrackMergeState() = default;

@@ -8,15 +8,14 @@
 #include <vector>
 
 #include "ChannelState.h"
+#include "MidiBytes.h"
 
 class MidiWriter;
 class TrackMergeReader;
 class TrackMergeScanner;
 
-constexpr int kMidiChannels = 16;
-
 // What the merged output last received on each channel, from whichever track.
-extern std::array<ChannelState, kMidiChannels> channelStates;
+extern std::array<ChannelState, MidiBytes::kChannels> channelStates;
 
 struct TrackMergeState {
     TrackMergeState();
