@@ -38,7 +38,7 @@ bench: build
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCADENZOR_FUZZ=ON -DCADENZOR_UI=OFF \
-	  -DCADENZOR_TESTS=OFF -DCADENZOR_BENCH=OFF
+	  -DCADENZOR_TESTS=OFF -DCADENZOR_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build $(FUZZ_BUILD) --parallel $(JOBS)
 	scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
