@@ -12,18 +12,18 @@ namespace {
 constexpr int kDivision = 480;
 constexpr uint32_t kTempo = 500000;
 constexpr int kChannels = 16;
-constexpr int kNotesPerRun = 8;          // a format 0 file moves to the next channel after this many notes
-constexpr int kEventsPerController = 64; // how often running status is broken by a controller
-constexpr uint32_t kTempoSpacing = 7680; // ticks between tempo events of a tempo track
+constexpr int kNotesPerRun = 8;           // a format 0 file moves to the next channel after this many notes
+constexpr int kEventsPerController = 64;  // how often running status is broken by a controller
+constexpr uint32_t kTempoSpacing = 7680;  // ticks between tempo events of a tempo track
 constexpr long kBytesPerNote = 6;         // a note pair, about: two one-byte deltas, 90 nn vv, nn 00
 constexpr long kTicksPerNote = 48;        // the mean of the two deltas of a note pair
 
 // The mixed files: out of every 1000 events, this many of each kind, in random order.
-constexpr int kMixNotes = 700;       // note-on or note-off (velocity 0), mostly under running status
-constexpr int kMixControllers = 200; // a controller from kMixControllerNumbers
+constexpr int kMixNotes = 700;        // note-on or note-off (velocity 0), mostly under running status
+constexpr int kMixControllers = 200;  // a controller from kMixControllerNumbers
 constexpr int kMixPitchBends = 95;
 constexpr int kMixPrograms = 3;
-constexpr int kMixTexts = 1;         // the rest of the 1000 are system exclusive messages
+constexpr int kMixTexts = 1;  // the rest of the 1000 are system exclusive messages
 constexpr int kMixPerMille = 1000;
 // Specific controllers (each has a callback of its own) and generic ones, as real files use them.
 constexpr int kMixControllerNumbers[] = {0, 1, 7, 10, 11, 64, 91, 93, 2, 5, 71, 74, 16, 121};
@@ -33,8 +33,7 @@ constexpr unsigned char kMixText[] = "verse";
 // Note pairs (note-on, then a note-off written as a running-status note-on of velocity 0) with short
 // deltas, an occasional controller, until the file has grown to fileSizeGoal. channelOf(i) gives the
 // channel of the i-th note.
-template <typename ChannelOf>
-void WriteNotes(MidiWriter& writer, long fileSizeGoal, Dice& dice, ChannelOf channelOf)
+template <typename ChannelOf> void WriteNotes(MidiWriter& writer, long fileSizeGoal, Dice& dice, ChannelOf channelOf)
 {
     for (long i = 0; writer.FileSize() < fileSizeGoal; ++i) {
         int channel = channelOf(i);
@@ -114,7 +113,8 @@ void WriteChannelFile(MidiWriter& writer, const BenchFile& file, Dice& dice)
     if (file.mixed)
         WriteMixedEvents(writer, file.targetBytes, dice, [](Dice& d) { return d.Roll(kChannels); });
     else
-        WriteNotes(writer, file.targetBytes, dice, [](long i) { return static_cast<int>(i / kNotesPerRun % kChannels); });
+        WriteNotes(writer, file.targetBytes, dice,
+                   [](long i) { return static_cast<int>(i / kNotesPerRun % kChannels); });
     writer.EndTrack();
 }
 
@@ -147,16 +147,25 @@ void WriteTrackFile(MidiWriter& writer, const BenchFile& file, Dice& dice)
 const std::vector<BenchFile>& BenchFiles()
 {
     static const std::vector<BenchFile> files = {
-        {"f0-16ch-1MB", 0, 1, 1000000},        {"f1-64tr-1MB", 1, 64, 1000000},
-        {"f1-255tr-1MB", 1, 255, 1000000},     {"f2-64songs-1MB", 2, 64, 1000000},
-        {"f2-255songs-1MB", 2, 255, 1000000},  {"f0-16ch-20MB", 0, 1, 20000000},
-        {"f1-64tr-20MB", 1, 64, 20000000},     {"f1-255tr-20MB", 1, 255, 20000000},
-        {"f2-64songs-20MB", 2, 64, 20000000},  {"f2-255songs-20MB", 2, 255, 20000000},
+        {"f0-16ch-1MB", 0, 1, 1000000},
+        {"f1-64tr-1MB", 1, 64, 1000000},
+        {"f1-255tr-1MB", 1, 255, 1000000},
+        {"f2-64songs-1MB", 2, 64, 1000000},
+        {"f2-255songs-1MB", 2, 255, 1000000},
+        {"f0-16ch-20MB", 0, 1, 20000000},
+        {"f1-64tr-20MB", 1, 64, 20000000},
+        {"f1-255tr-20MB", 1, 255, 20000000},
+        {"f2-64songs-20MB", 2, 64, 20000000},
+        {"f2-255songs-20MB", 2, 255, 20000000},
         {"f1-17tr-23MB", 1, 17, 23000000},
-        {"f0-16ch-mixed-1MB", 0, 1, 1000000, true},     {"f1-17tr-mixed-1MB", 1, 17, 1000000, true},
-        {"f2-16songs-mixed-1MB", 2, 16, 1000000, true}, {"f0-16ch-mixed-23MB", 0, 1, 23000000, true},
-        {"f1-17tr-mixed-23MB", 1, 17, 23000000, true},  {"f2-16songs-mixed-23MB", 2, 16, 23000000, true},
-        {"f0-16ch-mixed-100MB", 0, 1, 100000000, true}, {"f1-17tr-mixed-100MB", 1, 17, 100000000, true},
+        {"f0-16ch-mixed-1MB", 0, 1, 1000000, true},
+        {"f1-17tr-mixed-1MB", 1, 17, 1000000, true},
+        {"f2-16songs-mixed-1MB", 2, 16, 1000000, true},
+        {"f0-16ch-mixed-23MB", 0, 1, 23000000, true},
+        {"f1-17tr-mixed-23MB", 1, 17, 23000000, true},
+        {"f2-16songs-mixed-23MB", 2, 16, 23000000, true},
+        {"f0-16ch-mixed-100MB", 0, 1, 100000000, true},
+        {"f1-17tr-mixed-100MB", 1, 17, 100000000, true},
         {"f2-16songs-mixed-100MB", 2, 16, 100000000, true},
     };
     return files;

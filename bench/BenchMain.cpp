@@ -80,8 +80,7 @@ void ReportYardsticks(benchmark::State& state, const PreparedFile& prepared, dou
 
 // Runs body (true when it did its job) once per iteration and reports it against the yardsticks and
 // the file's ReadFile. Returns the seconds of one run, 0 on failure.
-template <typename Body>
-double Measure(benchmark::State& state, const PreparedFile& prepared, Body body)
+template <typename Body> double Measure(benchmark::State& state, const PreparedFile& prepared, Body body)
 {
     const double perRun = SecondsPerRun(state, body);
     if (perRun > 0) {
@@ -102,8 +101,7 @@ void RunEntry(benchmark::State& state, const PreparedFile& prepared, int (*entry
     Measure(state, prepared, [&] { return entry(static_cast<int>(argv.size()), argv.data()) == 0; });
 }
 
-template <typename Run>
-void Register(const std::string& name, Run run)
+template <typename Run> void Register(const std::string& name, Run run)
 {
     benchmark::RegisterBenchmark(name.c_str(), run)->Unit(benchmark::kMillisecond);
 }

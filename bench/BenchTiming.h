@@ -21,8 +21,7 @@ inline bool ReadWithEveryCallback(const std::string& path)
 
 // Each iteration runs ReadFile of path, then body (true when it did its job). Reports x_ReadFile,
 // body's time as a multiple of ReadFile's; returns body's seconds per run, 0 when either failed.
-template <typename Body>
-double MeasureBesideReadFile(benchmark::State& state, const std::string& path, Body body)
+template <typename Body> double MeasureBesideReadFile(benchmark::State& state, const std::string& path, Body body)
 {
     double readSeconds = 0;
     double bodySeconds = 0;

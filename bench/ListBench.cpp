@@ -30,20 +30,21 @@ constexpr int kHeaderBytes = 14;
 constexpr int kBaselineRounds = 3;  // the baseline is the fastest of these
 constexpr int kViewWidth = 1280;
 constexpr int kViewHeight = 900;
-constexpr int kSelectEvery = 3;     // the re-sort with a selection keeps every third row selected
+constexpr int kSelectEvery = 3;  // the re-sort with a selection keeps every third row selected
 
 // A format 0 file of one note, as small as a real file gets.
-const unsigned char kSong[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0x60, 'M', 'T', 'r', 'k', 0, 0, 0, 12,
-                               0, 0x90, 0x40, 0x64, 0x60, 0x80, 0x40, 0x40, 0, 0xFF, 0x2F, 0};
+const unsigned char kSong[] = {'M',  'T',  'h',  'd',  0,    0,    0, 6,    0,    0,  0, 1,
+                               0,    0x60, 'M',  'T',  'r',  'k',  0, 0,    0,    12, 0, 0x90,
+                               0x40, 0x64, 0x60, 0x80, 0x40, 0x40, 0, 0xFF, 0x2F, 0};
 
 constexpr int kCollectionFiles[] = {10000, 100000};
 
 struct Collection {
     int files = 0;
     std::unique_ptr<TempDir> dir;
-    std::string directory;           // with its separator, as Browse gives it
+    std::string directory;  // with its separator, as Browse gives it
     std::vector<std::string> paths;
-    double headerSeconds = 0;        // opening and reading the header of every file
+    double headerSeconds = 0;  // opening and reading the header of every file
 };
 
 // The prompts of a list that is only browsed: nothing is ever asked.
@@ -92,8 +93,7 @@ bool ReadHeaders(const std::vector<std::string>& paths)
 
 // Runs body (true when it did its job) once per iteration; reports the time of one run as a
 // multiple of the header baseline. Returns the seconds of one run, 0 on failure.
-template <typename Body>
-double Measure(benchmark::State& state, const Collection& collection, Body body)
+template <typename Body> double Measure(benchmark::State& state, const Collection& collection, Body body)
 {
     const double perRun = SecondsPerRun(state, body);
     if (perRun > 0)
@@ -166,27 +166,34 @@ void RegisterAll(std::vector<Collection>& collections, const int& checkFormat)
 
     Collection* largest = &collections.back();
     const std::string files = std::to_string(largest->files);
-    benchmark::RegisterBenchmark(("memory-model/" + files).c_str(), [largest, &checkFormat](benchmark::State& state) {
-        for (auto _ : state) {
-            const size_t before = HeapInUse();
-            MidiFileList list(checkFormat);
-            FileListModel rows(list);
-            list.SetUpdateHandler([&rows] { rows.Refresh(); });
-            list.AddDirectory(largest->directory);
-            ReportBytesPerRow(state, *largest, before);
-        }
-    })->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("memory-window/" + files).c_str(), [largest, &checkFormat](benchmark::State& state) {
-        for (auto _ : state) {
-            const size_t before = HeapInUse();
-            Window window(checkFormat);
-            window.Browse(*largest);
-            ReportBytesPerRow(state, *largest, before);
-        }
-    })->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("memory-model/" + files).c_str(),
+                                 [largest, &checkFormat](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         const size_t before = HeapInUse();
+                                         MidiFileList list(checkFormat);
+                                         FileListModel rows(list);
+                                         list.SetUpdateHandler([&rows] { rows.Refresh(); });
+                                         list.AddDirectory(largest->directory);
+                                         ReportBytesPerRow(state, *largest, before);
+                                     }
+                                 })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("memory-window/" + files).c_str(),
+                                 [largest, &checkFormat](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         const size_t before = HeapInUse();
+                                         Window window(checkFormat);
+                                         window.Browse(*largest);
+                                         ReportBytesPerRow(state, *largest, before);
+                                     }
+                                 })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     // A header click: the rows sorted the other way round and the window painted.
     for (bool withSelection : {false, true}) {
-        const std::string name = std::string(withSelection ? "resort-window-a-third-selected/" : "resort-window/") + files;
+        const std::string name =
+            std::string(withSelection ? "resort-window-a-third-selected/" : "resort-window/") + files;
         benchmark::RegisterBenchmark(name.c_str(), [largest, &checkFormat, withSelection](benchmark::State& state) {
             Window window(checkFormat);
             window.Browse(*largest);

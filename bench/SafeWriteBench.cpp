@@ -34,8 +34,7 @@ struct Figures {
     double atomicWrites = 0;
 };
 
-template <typename Body>
-double Measure(benchmark::State& state, Body body)
+template <typename Body> double Measure(benchmark::State& state, Body body)
 {
     double seconds = 0;
     for (auto _ : state) {
@@ -69,13 +68,16 @@ struct Tool {
 };
 
 const Tool kTools[] = {
-    {"chansplt", chansplt_main, 0, [](const std::string& s, const std::string& o) {
+    {"chansplt", chansplt_main, 0,
+     [](const std::string& s, const std::string& o) {
          return std::vector<std::string>{"chansplt", s, o};
      }},
-    {"songpack", songpack_main, 0, [](const std::string& s, const std::string& o) {
+    {"songpack", songpack_main, 0,
+     [](const std::string& s, const std::string& o) {
          return std::vector<std::string>{"songpack", s, o};
      }},
-    {"trakmerg", trakmerg_main, 1, [](const std::string& s, const std::string& o) {
+    {"trakmerg", trakmerg_main, 1,
+     [](const std::string& s, const std::string& o) {
          return std::vector<std::string>{"trakmerg", "-quiet", s, o};
      }},
 };
@@ -86,19 +88,19 @@ void RegisterSingleOutput(const Tool& tool, const std::string& name, const std::
     Figures* f = &figures;
     const std::string direct = folder + "/direct.mid";
     const std::string atomic = folder + "/atomic.mid";
-    benchmark::RegisterBenchmark(
-        (std::string(tool.name) + "/direct/" + name).c_str(), [&tool, f, source, direct](benchmark::State& state) {
-            const int handle = open(direct.c_str(), O_WRONLY | O_CREAT, 0644);
-            const std::string path = "/proc/self/fd/" + std::to_string(handle);
-            f->direct = Measure(state, [&] { return Run(tool.entry, tool.arguments(source, path)); });
-            close(handle);
-        })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(
-        (std::string(tool.name) + "/atomic/" + name).c_str(), [&tool, f, source, atomic](benchmark::State& state) {
-            const double seconds = Measure(state, [&] { return Run(tool.entry, tool.arguments(source, atomic)); });
-            if (f->direct > 0)
-                state.counters["x_direct"] = seconds / f->direct;
-        })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string(tool.name) + "/direct/" + name).c_str(), [&tool, f, source, direct](
+                                                                                           benchmark::State& state) {
+        const int handle = open(direct.c_str(), O_WRONLY | O_CREAT, 0644);
+        const std::string path = "/proc/self/fd/" + std::to_string(handle);
+        f->direct = Measure(state, [&] { return Run(tool.entry, tool.arguments(source, path)); });
+        close(handle);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string(tool.name) + "/atomic/" + name).c_str(), [&tool, f, source, atomic](
+                                                                                           benchmark::State& state) {
+        const double seconds = Measure(state, [&] { return Run(tool.entry, tool.arguments(source, atomic)); });
+        if (f->direct > 0)
+            state.counters["x_direct"] = seconds / f->direct;
+    })->Unit(benchmark::kMillisecond);
 }
 
 bool WritePlain(const std::vector<std::string>& paths, const std::vector<Bytes>& songs)
@@ -127,8 +129,7 @@ bool WriteAtomic(const std::vector<std::string>& paths, const std::vector<Bytes>
     return AtomicOutput::CommitAll(all) == nullptr;
 }
 
-void RegisterSongSplit(const std::string& name, const std::string& source, const std::string& folder,
-                       Figures& figures)
+void RegisterSongSplit(const std::string& name, const std::string& source, const std::string& folder, Figures& figures)
 {
     Figures* f = &figures;
     const std::string prefix = folder + "/song";
@@ -149,7 +150,9 @@ void RegisterSongSplit(const std::string& name, const std::string& source, const
         f->atomicWrites = Measure(state, [&] { return WriteAtomic(*atomic, *songs); });
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("songsplt/atomic/" + name).c_str(), [=](benchmark::State& state) {
-        const double seconds = Measure(state, [&] { return Run(songsplt_main, {"songsplt", "-q", "-prefix", prefix, source}); });
+        const double seconds = Measure(state, [&] {
+            return Run(songsplt_main, {"songsplt", "-q", "-prefix", prefix, source});
+        });
         const double before = seconds - (f->atomicWrites - f->plainWrites);
         if (f->plainWrites > 0 && before > 0)
             state.counters["x_direct"] = seconds / before;

@@ -13,8 +13,7 @@ inline double SecondsSince(const std::chrono::steady_clock::time_point& start)
 
 // Runs body (true when it did its job) once per iteration; the mean seconds of one run, or 0
 // with the benchmark marked failed when a run fails.
-template <typename Body>
-double SecondsPerRun(benchmark::State& state, Body body)
+template <typename Body> double SecondsPerRun(benchmark::State& state, Body body)
 {
     double seconds = 0;
     for (auto _ : state) {
@@ -30,8 +29,7 @@ double SecondsPerRun(benchmark::State& state, Body body)
 }
 
 // The seconds of the fastest of rounds runs of body.
-template <typename Body>
-double FastestOf(int rounds, Body body)
+template <typename Body> double FastestOf(int rounds, Body body)
 {
     double best = 0;
     for (int round = 0; round < rounds; ++round) {

@@ -53,8 +53,7 @@ bool Check(const Verified& v)
     return true;
 }
 
-template <typename Body>
-void Measure(benchmark::State& state, Verified& v, bool baseline, Body body)
+template <typename Body> void Measure(benchmark::State& state, Verified& v, bool baseline, Body body)
 {
     double seconds = 0;
     for (auto _ : state) {

@@ -20,9 +20,9 @@ inline constexpr int kTrackCountOffset = kChunkHeaderSize + 2;  // from "MThd", 
 inline constexpr unsigned kSmpteDivision = 0x8000;
 
 // --- Status bytes ---
-inline constexpr int kStatusBit = 0x80;     // set in a status byte, clear in a data byte
-inline constexpr int kChannelMask = 0x0F;   // a channel message's channel
-inline constexpr int kMessageMask = 0xF0;   // a channel message's kind
+inline constexpr int kStatusBit = 0x80;    // set in a status byte, clear in a data byte
+inline constexpr int kChannelMask = 0x0F;  // a channel message's channel
+inline constexpr int kMessageMask = 0xF0;  // a channel message's kind
 inline constexpr int kChannels = 16;
 
 // Channel messages, channel 0.
@@ -47,23 +47,33 @@ inline constexpr int kStop = 0xFC;
 inline constexpr int kActiveSensing = 0xFE;
 inline constexpr int kMeta = 0xFF;
 
-constexpr bool IsChannelStatus(int status) { return status >= kNoteOff && status < kSysex; }
+constexpr bool IsChannelStatus(int status)
+{
+    return status >= kNoteOff && status < kSysex;
+}
 // Program change and channel pressure carry one data byte, the other channel messages two.
-constexpr unsigned ChannelDataBytes(int status) { return (status & 0xE0) == kProgramChange ? 1 : 2; }
+constexpr unsigned ChannelDataBytes(int status)
+{
+    return (status & 0xE0) == kProgramChange ? 1 : 2;
+}
 // The data bytes of a system common or real-time message; -1 for system exclusive, meta events and
 // the undefined statuses.
 constexpr int SystemDataBytes(int status)
 {
     switch (status) {
-    case kSongPosition: return 2;
-    case kSongSelect: return 1;
+    case kSongPosition:
+        return 2;
+    case kSongSelect:
+        return 1;
     case kTuneRequest:
     case kClock:
     case kStart:
     case kContinue:
     case kStop:
-    case kActiveSensing: return 0;
-    default: return -1;
+    case kActiveSensing:
+        return 0;
+    default:
+        return -1;
     }
 }
 

@@ -68,23 +68,23 @@ public:
     virtual void OnProgramChange(int channel, int program);
     // A controller with no specific callback; every specific controller default forwards here.
     virtual void OnController(int channel, int controller, int value);
-    virtual void OnBankSelect(int channel, int value);        // controller 0
-    virtual void OnModulation(int channel, int value);        // 1
-    virtual void OnBreath(int channel, int value);            // 2
-    virtual void OnFootController(int channel, int value);    // 4
-    virtual void OnPortamentoTime(int channel, int value);    // 5
-    virtual void OnDataEntry(int channel, int value);         // 6
-    virtual void OnVolume(int channel, int value);            // 7
-    virtual void OnPan(int channel, int value);               // 10
-    virtual void OnExpression(int channel, int value);        // 11
-    virtual void OnBankSelectLsb(int channel, int value);     // 32
-    virtual void OnSustain(int channel, int value);           // 64
-    virtual void OnReverb(int channel, int value);            // 91
-    virtual void OnChorus(int channel, int value);            // 93
-    virtual void OnDataIncrement(int channel, int value);     // 96
-    virtual void OnDataDecrement(int channel, int value);     // 97
-    virtual void OnRpnLsb(int channel, int value);            // 100
-    virtual void OnRpnMsb(int channel, int value);            // 101, outside a pitch-bend-range sequence
+    virtual void OnBankSelect(int channel, int value);      // controller 0
+    virtual void OnModulation(int channel, int value);      // 1
+    virtual void OnBreath(int channel, int value);          // 2
+    virtual void OnFootController(int channel, int value);  // 4
+    virtual void OnPortamentoTime(int channel, int value);  // 5
+    virtual void OnDataEntry(int channel, int value);       // 6
+    virtual void OnVolume(int channel, int value);          // 7
+    virtual void OnPan(int channel, int value);             // 10
+    virtual void OnExpression(int channel, int value);      // 11
+    virtual void OnBankSelectLsb(int channel, int value);   // 32
+    virtual void OnSustain(int channel, int value);         // 64
+    virtual void OnReverb(int channel, int value);          // 91
+    virtual void OnChorus(int channel, int value);          // 93
+    virtual void OnDataIncrement(int channel, int value);   // 96
+    virtual void OnDataDecrement(int channel, int value);   // 97
+    virtual void OnRpnLsb(int channel, int value);          // 100
+    virtual void OnRpnMsb(int channel, int value);          // 101, outside a pitch-bend-range sequence
     // RPN 0/0 then data entry; the default gives the three controllers back with their zero deltas.
     virtual void OnPitchBendRange(int channel, int semitones);
     virtual void OnNoteOn(int channel, int note, int velocity);
@@ -219,8 +219,15 @@ private:
     // Where a decoded channel message goes, as one index: the message kind (a note-on of velocity 0
     // is a note-off), then after the kinds the controllers with callbacks of their own.
     enum Route : unsigned char {
-        kNoteOffRoute, kNoteOnRoute, kPolyPressureRoute, kControllerRoute, kProgramRoute,
-        kChannelPressureRoute, kPitchBendRoute, kRpnMsbRoute, kFirstSpecificRoute,
+        kNoteOffRoute,
+        kNoteOnRoute,
+        kPolyPressureRoute,
+        kControllerRoute,
+        kProgramRoute,
+        kChannelPressureRoute,
+        kPitchBendRoute,
+        kRpnMsbRoute,
+        kFirstSpecificRoute,
     };
     // The controllers with callbacks of their own but RPN MSB, which has a route of its own.
     static constexpr int kSpecificControllerCount = 16;

@@ -74,7 +74,7 @@ inline int MidiReader::ReadThisEvent(int trackEnd)
     if (WindowHolds(3)) {
         const unsigned char* bytes = Cursor();
         int first = bytes[0];
-        int statusBytes = first >> 7;  // 0 under running status
+        int statusBytes = first >> 7;       // 0 under running status
         int keepRunning = statusBytes - 1;  // all bits set under running status
         int status = (runningStatus & keepRunning) | (first & ~keepRunning);
         if (IsChannelStatus(status))
@@ -241,12 +241,24 @@ void MidiReader::DeliverChannelMessage(int status, const unsigned char* data)
     unsigned rawFlag;
     switch (status & kMessageMask) {
     case kNoteOff:
-    case kNoteOn: rawFlag = RawNotes; break;
-    case kPolyPressure: rawFlag = RawPolyPressure; break;
-    case kController: rawFlag = RawControllers; break;
-    case kProgramChange: rawFlag = RawProgramChange; break;
-    case kChannelPressure: rawFlag = RawChannelPressure; break;
-    default: rawFlag = RawPitchBend; break;
+    case kNoteOn:
+        rawFlag = RawNotes;
+        break;
+    case kPolyPressure:
+        rawFlag = RawPolyPressure;
+        break;
+    case kController:
+        rawFlag = RawControllers;
+        break;
+    case kProgramChange:
+        rawFlag = RawProgramChange;
+        break;
+    case kChannelPressure:
+        rawFlag = RawChannelPressure;
+        break;
+    default:
+        rawFlag = RawPitchBend;
+        break;
     }
     if (flags & rawFlag)
         OnRawEvent(status, twoBytes ? 2 : 1, data);
@@ -300,8 +312,8 @@ void MidiReader::DeliverRpnMsb(int status, int value)
 {
     int channel = status & kChannelMask;
     const unsigned char* tail = value == 0 ? PeekBytes(kPitchBendRangeTail) : nullptr;
-    if (tail && tail[0] == 0 && tail[1] == status && tail[2] == kCcRpnLsb && tail[3] == 0 &&
-        tail[4] == 0 && tail[5] == status && tail[6] == kCcDataEntry) {
+    if (tail && tail[0] == 0 && tail[1] == status && tail[2] == kCcRpnLsb && tail[3] == 0 && tail[4] == 0 &&
+        tail[5] == status && tail[6] == kCcDataEntry) {
         int semitones = tail[7];
         Get(kPitchBendRangeTail);
         OnPitchBendRange(channel, semitones);
@@ -326,14 +338,30 @@ bool MidiReader::ReadSystemMessage(int status)
         return true;
     }
     switch (status) {
-    case kSongPosition: OnSongPosition(data[0] + data[1] * 128); break;
-    case kSongSelect: OnSongSelect(data[0]); break;
-    case kTuneRequest: OnTuneRequest(); break;
-    case kClock: OnClock(); break;
-    case kStart: OnStart(); break;
-    case kContinue: OnContinue(); break;
-    case kStop: OnStop(); break;
-    default: OnActiveSensing(); break;
+    case kSongPosition:
+        OnSongPosition(data[0] + data[1] * 128);
+        break;
+    case kSongSelect:
+        OnSongSelect(data[0]);
+        break;
+    case kTuneRequest:
+        OnTuneRequest();
+        break;
+    case kClock:
+        OnClock();
+        break;
+    case kStart:
+        OnStart();
+        break;
+    case kContinue:
+        OnContinue();
+        break;
+    case kStop:
+        OnStop();
+        break;
+    default:
+        OnActiveSensing();
+        break;
     }
     return true;
 }

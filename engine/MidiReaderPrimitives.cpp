@@ -79,8 +79,7 @@ unsigned MidiReader::Read24()
 unsigned MidiReader::Read32()
 {
     const unsigned char* bytes = Get(4);
-    return bytes ? (unsigned{bytes[0]} << 24) | (unsigned{bytes[1]} << 16) | (unsigned{bytes[2]} << 8) | bytes[3]
-                 : 0;
+    return bytes ? (unsigned{bytes[0]} << 24) | (unsigned{bytes[1]} << 16) | (unsigned{bytes[2]} << 8) | bytes[3] : 0;
 }
 
 // The quantity runs across the window's end or into the end of the file: one byte at a time.

@@ -35,8 +35,7 @@ constexpr SpecificController kSpecific[] = {
     {kCcRpnLsb, &MidiReader::OnRpnLsb},
 };
 
-template <SpecificCallback callback>
-void DeliverSpecific(MidiReader& reader, int channel, int, int value)
+template <SpecificCallback callback> void DeliverSpecific(MidiReader& reader, int channel, int, int value)
 {
     (reader.*callback)(channel, value);
 }
@@ -52,14 +51,22 @@ const std::array<MidiReader::Handler, MidiReader::kRouteCount> MidiReader::kRout
     [](MidiReader& r, int channel, int value, int) { r.OnChannelPressure(channel, value); },
     [](MidiReader& r, int channel, int low, int high) { r.OnPitchBend(channel, high * 128 + low); },
     [](MidiReader& r, int channel, int, int value) { r.DeliverRpnMsb(kController | channel, value); },
-    &DeliverSpecific<kSpecific[0].callback>,  &DeliverSpecific<kSpecific[1].callback>,
-    &DeliverSpecific<kSpecific[2].callback>,  &DeliverSpecific<kSpecific[3].callback>,
-    &DeliverSpecific<kSpecific[4].callback>,  &DeliverSpecific<kSpecific[5].callback>,
-    &DeliverSpecific<kSpecific[6].callback>,  &DeliverSpecific<kSpecific[7].callback>,
-    &DeliverSpecific<kSpecific[8].callback>,  &DeliverSpecific<kSpecific[9].callback>,
-    &DeliverSpecific<kSpecific[10].callback>, &DeliverSpecific<kSpecific[11].callback>,
-    &DeliverSpecific<kSpecific[12].callback>, &DeliverSpecific<kSpecific[13].callback>,
-    &DeliverSpecific<kSpecific[14].callback>, &DeliverSpecific<kSpecific[15].callback>,
+    &DeliverSpecific<kSpecific[0].callback>,
+    &DeliverSpecific<kSpecific[1].callback>,
+    &DeliverSpecific<kSpecific[2].callback>,
+    &DeliverSpecific<kSpecific[3].callback>,
+    &DeliverSpecific<kSpecific[4].callback>,
+    &DeliverSpecific<kSpecific[5].callback>,
+    &DeliverSpecific<kSpecific[6].callback>,
+    &DeliverSpecific<kSpecific[7].callback>,
+    &DeliverSpecific<kSpecific[8].callback>,
+    &DeliverSpecific<kSpecific[9].callback>,
+    &DeliverSpecific<kSpecific[10].callback>,
+    &DeliverSpecific<kSpecific[11].callback>,
+    &DeliverSpecific<kSpecific[12].callback>,
+    &DeliverSpecific<kSpecific[13].callback>,
+    &DeliverSpecific<kSpecific[14].callback>,
+    &DeliverSpecific<kSpecific[15].callback>,
 };
 
 // The generic route, but for the controllers with callbacks of their own; a constant expression, so

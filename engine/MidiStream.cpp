@@ -130,8 +130,7 @@ unsigned char* MidiStream::MoveWindow(int offset, unsigned count)
 
 unsigned char* MidiStream::ReadWindow(int offset, unsigned count)
 {
-    if (offset < 0 || !buffer || count > bufferSize ||
-        static_cast<int64_t>(offset) + count > fileSize)
+    if (offset < 0 || !buffer || count > bufferSize || static_cast<int64_t>(offset) + count > fileSize)
         return nullptr;
     int64_t end = static_cast<int64_t>(offset) + count;
     bool inside = offset >= windowOffset && end <= static_cast<int64_t>(windowOffset) + windowLength;
@@ -176,8 +175,7 @@ unsigned char* MidiStream::WriteWindow(int offset, unsigned count)
     if (end > INT_MAX)
         return nullptr;
     int64_t windowEnd = static_cast<int64_t>(windowOffset) + windowLength;
-    if (offset < windowOffset || offset > windowEnd ||
-        end > static_cast<int64_t>(windowOffset) + bufferSize) {
+    if (offset < windowOffset || offset > windowEnd || end > static_cast<int64_t>(windowOffset) + bufferSize) {
         Flush();
         windowOffset = offset;
         windowLength = count;

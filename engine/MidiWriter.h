@@ -217,8 +217,7 @@ private:
     }
     // Writes at most maxCount bytes that encode(out) puts at out (returning their end): straight into
     // the window when they fit, else through a small array and the general path.
-    template <typename Encode>
-    void Emit(unsigned maxCount, Encode encode)
+    template <typename Encode> void Emit(unsigned maxCount, Encode encode)
     {
         if (unsigned char* room = Room(maxCount)) {
             Advance(static_cast<unsigned>(encode(room) - room));

@@ -18,8 +18,7 @@ File TemporaryFile()
 }
 
 // Reports of damaged input only slow the fuzzer down.
-template <typename Base>
-class Quiet : public Base {
+template <typename Base> class Quiet : public Base {
 public:
     using Base::Base;
     void Error(const char*) override {}

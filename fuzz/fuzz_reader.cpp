@@ -93,7 +93,10 @@ public:
     void OnTempo(unsigned microseconds) override { Require(microseconds <= 0xFFFFFF, "tempo beyond 24 bits"); }
     void OnKeySignature(int sf, int mi) override { Require(sf >= -7 && sf <= 7 && (mi == 0 || mi == 1), "key"); }
     void OnProgramChange(int channel, int program) override { Channel(channel), Byte(program); }
-    void OnController(int channel, int controller, int value) override { Channel(channel), Byte(controller), Byte(value); }
+    void OnController(int channel, int controller, int value) override
+    {
+        Channel(channel), Byte(controller), Byte(value);
+    }
     void OnBankSelect(int channel, int value) override { MidiReader::OnBankSelect(channel, value); }
     void OnModulation(int channel, int value) override { MidiReader::OnModulation(channel, value); }
     void OnBreath(int channel, int value) override { MidiReader::OnBreath(channel, value); }

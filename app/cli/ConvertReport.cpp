@@ -14,9 +14,12 @@ constexpr const char* kProgram = "cadenzor-cli";
 const char* ResultName(ConversionResult result)
 {
     switch (result) {
-    case ConversionResult::Converted: return "converted";
-    case ConversionResult::Failed: return "failed";
-    case ConversionResult::Skipped: break;
+    case ConversionResult::Converted:
+        return "converted";
+    case ConversionResult::Failed:
+        return "failed";
+    case ConversionResult::Skipped:
+        break;
     }
     return "skipped";
 }
@@ -77,7 +80,8 @@ std::string ConvertReport::Line(const std::string& path, const ConversionOutcome
             line += ", backup " + outcome.backup;
         break;
     case ConversionResult::Skipped:
-        line += ": " + (outcome.message.empty() ? "already format " + std::to_string(outcome.to) : OneLine(outcome.message));
+        line += ": " +
+                (outcome.message.empty() ? "already format " + std::to_string(outcome.to) : OneLine(outcome.message));
         break;
     case ConversionResult::Failed:
         line += ": " + OneLine(outcome.message);
@@ -97,9 +101,15 @@ std::string ConvertReport::Line(const std::string& path, const ConversionOutcome
 void ConvertReport::Add(const std::string& path, const ConversionOutcome& outcome)
 {
     switch (outcome.result) {
-    case ConversionResult::Converted: ++m_converted; break;
-    case ConversionResult::Failed: ++m_failed; break;
-    case ConversionResult::Skipped: ++m_skipped; break;
+    case ConversionResult::Converted:
+        ++m_converted;
+        break;
+    case ConversionResult::Failed:
+        ++m_failed;
+        break;
+    case ConversionResult::Skipped:
+        ++m_skipped;
+        break;
     }
     if (m_options.json) {
         JsonWriter json;

@@ -181,8 +181,8 @@ std::string InspectionJson(const std::string& path, const Inspection& inspection
     json.Key("warning_count").Unsigned(inspection.warningCount);
     json.Key("file_size").Int(inspection.fileSize);
     json.Key("header_offset").Int(inspection.headerOffset);
-    json.Member("leading_tag", inspection.leadingTag.empty() ? std::nullopt
-                                                             : std::optional<std::string>(inspection.leadingTag));
+    json.Member("leading_tag",
+                inspection.leadingTag.empty() ? std::nullopt : std::optional<std::string>(inspection.leadingTag));
     json.Key("tracks_declared").Int(inspection.declaredTracks);
     json.Key("tracks_found").Int(inspection.tracksFound);
     bool ticks = inspection.division && !inspection.IsSmpte();

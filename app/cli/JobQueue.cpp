@@ -18,8 +18,7 @@ constexpr int kTurnsPerFolder = 2;
 
 bool AllDigits(const std::string& text, size_t from)
 {
-    return std::all_of(text.begin() + static_cast<long>(from), text.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
+    return std::all_of(text.begin() + static_cast<long>(from), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -45,7 +44,8 @@ JobQueue::JobQueue(std::vector<NameRoot> roots) : m_roots(std::move(roots)), m_w
     for (size_t job = 0; job < m_roots.size(); ++job) {
         const NameRoot& name = m_roots[job];
         const size_t end = name.root.find_last_not_of("0123456789");
-        const std::string key = std::to_string(name.folder) + '/' + name.root.substr(0, end == std::string::npos ? 0 : end + 1);
+        const std::string key =
+            std::to_string(name.folder) + '/' + name.root.substr(0, end == std::string::npos ? 0 : end + 1);
         m_groupOf.push_back(groups.emplace(key, static_cast<int>(groups.size())).first->second);
         const int folder = folders.emplace(name.folder, static_cast<int>(folders.size())).first->second;
         m_folderOf.push_back(folder);

@@ -19,9 +19,9 @@
 #include <vector>
 
 struct NameRoot {
-    int folder;        // the folder the names are written in, one number for all its spellings
+    int folder;  // the folder the names are written in, one number for all its spellings
     std::string root;
-    bool numbered;     // song files, or backups beyond root.bak: root + digits + extension
+    bool numbered;  // song files, or backups beyond root.bak: root + digits + extension
 };
 
 // True when the two conversions may write a name in common.
@@ -54,10 +54,10 @@ private:
 
     std::vector<NameRoot> m_roots;
     // Roots that may clash share a group: the folder and the root without its trailing digits.
-    std::vector<int> m_groupOf;                // by job
-    std::vector<std::vector<int>> m_running;   // by group: the jobs under way
-    std::vector<int> m_folderOf;               // by job: an index into m_folders
+    std::vector<int> m_groupOf;               // by job
+    std::vector<std::vector<int>> m_running;  // by group: the jobs under way
+    std::vector<int> m_folderOf;              // by job: an index into m_folders
     std::vector<Folder> m_folders;
-    std::set<std::pair<int, int>> m_ready;     // (pairs of jobs under way, folder) of the folders with jobs waiting
+    std::set<std::pair<int, int>> m_ready;  // (pairs of jobs under way, folder) of the folders with jobs waiting
     size_t m_waiting = 0;
 };

@@ -52,7 +52,8 @@ double ProgressBar::Rate() const
 void ProgressBar::Draw()
 {
     const int filled = m_total ? static_cast<int>(kBarWidth * m_done / m_total) : kBarWidth;
-    const std::string bar = std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(kBarWidth - filled), '.');
+    const std::string bar =
+        std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(kBarWidth - filled), '.');
     const double rate = Rate();
     std::string left = rate > 0 ? Duration(static_cast<double>(m_total - m_done) / rate) + " left" : "";
     std::fprintf(m_terminal, "%s[%s] %zu/%zu files  %.0f files/s  %s", kEraseLine, bar.c_str(), m_done, m_total, rate,

@@ -29,13 +29,16 @@ std::vector<NameRoot> NameRootsOf(const std::vector<ConvertSource>& sources, con
         const bool songs = source.format == kFormat2;
         const std::string base = songs ? SongPrefix(source.path, prefix) : StripExtension(source.path);
         const size_t separator = base.rfind('/');
-        const std::string folder = separator == std::string::npos ? "." : separator == 0 ? "/" : base.substr(0, separator);
+        const std::string folder = separator == std::string::npos ? "."
+                                   : separator == 0               ? "/"
+                                                                  : base.substr(0, separator);
         auto known = spellings.find(folder);
         if (known == spellings.end()) {
             std::error_code error;
             const fs::path resolved = fs::weakly_canonical(fs::absolute(folder, error), error);
             const std::string name = error ? folder : resolved.string();
-            known = spellings.emplace(folder, folders.emplace(name, static_cast<int>(folders.size())).first->second).first;
+            known =
+                spellings.emplace(folder, folders.emplace(name, static_cast<int>(folders.size())).first->second).first;
         }
         std::string root = separator == std::string::npos ? base : base.substr(separator + 1);
         ++sharing[std::to_string(known->second) + '/' + root];

@@ -16,15 +16,15 @@ constexpr int kMonospacedFont = 1;  // the font table's monospaced entry
 
 // The code page 1252 characters 0x80 to 0x9F; the rest of the page is Latin-1.
 const char32_t kCp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD,
-    0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A,
-    0x0153, 0xFFFD, 0x017E, 0x0178,
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
 };
 
 // The control words that stand for one character.
 const std::map<std::string, char32_t> kCharacterWords = {
-    {"tab", '\t'},        {"bullet", 0x2022}, {"emdash", 0x2014},    {"endash", 0x2013},
-    {"lquote", 0x2018},   {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+    {"tab", '\t'},      {"bullet", 0x2022}, {"emdash", 0x2014},    {"endash", 0x2013},
+    {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
 };
 
 // The HTML element of each paragraph style of the documents; other styles are plain paragraphs.
@@ -121,7 +121,7 @@ public:
         EndParagraph();
         CloseTable();
         return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + m_title +
-                           "</title>\n</head>\n<body>\n" + m_body + "</body>\n</html>\n";
+               "</title>\n</head>\n<body>\n" + m_body + "</body>\n</html>\n";
     }
 
 private:

@@ -182,7 +182,7 @@ private:
 
     std::vector<std::unique_ptr<TrackCursor>> cursors_;
     unsigned leaves_ = 1;
-    std::vector<int64_t> times_;   // by leaf: its cursor's next time; kEnded at its end and past the cursors
+    std::vector<int64_t> times_;    // by leaf: its cursor's next time; kEnded at its end and past the cursors
     std::vector<unsigned> losers_;  // by inner node, from 1: a leaf
     unsigned winner_ = 0;
     bool taken_ = false;
@@ -292,7 +292,8 @@ private:
         int trackOfChannel[MidiBytes::kChannels];
         std::fill(std::begin(trackOfChannel), std::end(trackOfChannel), -1);
         for (size_t track = 0; track < result_.spans.size(); ++track) {
-            tracks.push_back(std::make_unique<ChainedTracks>(result_, std::vector<Span>{result_.spans[track]}, nullptr, window));
+            tracks.push_back(
+                std::make_unique<ChainedTracks>(result_, std::vector<Span>{result_.spans[track]}, nullptr, window));
             next.push_back(tracks.back()->Next());
             // A channel track is known by its first event.
             const int channel = track > 0 && next.back() ? next.back()->Channel() : -1;
@@ -341,8 +342,8 @@ ConversionCheck ConversionCheck::Song(const std::string& source, int song, const
     return ConversionCheck(Comparison(sourceTable, songFile).Song(song, targetFormat));
 }
 
-std::vector<ConversionCheck> ConversionCheck::Songs(const std::string& source, const std::vector<std::string>& songFiles,
-                                                    int targetFormat)
+std::vector<ConversionCheck> ConversionCheck::Songs(const std::string& source,
+                                                    const std::vector<std::string>& songFiles, int targetFormat)
 {
     // The source's tracks are framed once for all its songs.
     const TrackTable sourceTable(source);

@@ -137,7 +137,8 @@ void TrackCursor::OnSysex(unsigned length, const unsigned char* data)
         --length;
     }
     const void* end = length > 0 ? std::memchr(data, kSysexEnd, length) : nullptr;
-    KeepLong(LongHead(kSysex), data, end ? static_cast<unsigned>(static_cast<const unsigned char*>(end) - data) : length);
+    KeepLong(LongHead(kSysex), data,
+             end ? static_cast<unsigned>(static_cast<const unsigned char*>(end) - data) : length);
 }
 
 void TrackCursor::OnSysexInFile(FILE* file, int offset, unsigned length)

@@ -189,8 +189,7 @@ void ConversionDriver::ConvertInPlace(const std::string& path, int source, int t
     outcome.outputs.push_back(path);
 }
 
-bool ConversionDriver::RunInPlaceRoute(const std::string& input, const std::string& output, int source,
-                                       int target)
+bool ConversionDriver::RunInPlaceRoute(const std::string& input, const std::string& output, int source, int target)
 {
     for (const InPlaceRoute& route : kInPlaceRoutes) {
         if (route.source != source || route.target != target)
@@ -248,8 +247,7 @@ void ConversionDriver::ConvertSongs(const std::string& path, int target, Convers
         Fail(outcome, kConversionFailedString, path, "", mismatch);
 }
 
-std::string ConversionDriver::VerifySongs(const std::string& path, const std::string& prefix, int songCount,
-                                          int target)
+std::string ConversionDriver::VerifySongs(const std::string& path, const std::string& prefix, int songCount, int target)
 {
     std::vector<std::string> songs;
     for (int number = 1; number <= songCount; ++number)

@@ -53,6 +53,6 @@ private:
     FileSystem& m_files;
     DriverConverters m_converters;
     bool m_verify = true;
-    std::string m_console;  // what the converters of the conversion under way have printed
+    std::string m_console;    // what the converters of the conversion under way have printed
     bool m_planOnly = false;  // set by PlanEntry: every step up to the first write, then stop
 };

@@ -13,8 +13,8 @@ enum class ConversionResult {
 
 struct ConversionOutcome {
     ConversionResult result = ConversionResult::Skipped;
-    int from = -1;  // the source's format code as probed before the conversion; -1 when not probed
-    int to = -1;    // the target format
+    int from = -1;                     // the source's format code as probed before the conversion; -1 when not probed
+    int to = -1;                       // the target format
     std::vector<std::string> outputs;  // files written: the converted file itself, or the song files
     std::string backup;                // the copy of the original left beside it; empty when none
     int messageId = 0;                 // the string id of the message shown, 0 for none

@@ -6,8 +6,7 @@ std::string PathArgument(const std::string& path)
     return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
-bool RunConverter(const std::string& tool, const std::string& input, const std::string& output,
-                  ConverterEntry entry)
+bool RunConverter(const std::string& tool, const std::string& input, const std::string& output, ConverterEntry entry)
 {
     const std::string inputArgument = PathArgument(input);
     const std::string outputArgument = PathArgument(output);

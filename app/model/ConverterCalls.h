@@ -19,8 +19,7 @@ struct DriverConverters {
 std::string PathArgument(const std::string& path);
 
 // entry(3, {tool, input, output}); true exactly when it returned 0.
-bool RunConverter(const std::string& tool, const std::string& input, const std::string& output,
-                  ConverterEntry entry);
+bool RunConverter(const std::string& tool, const std::string& input, const std::string& output, ConverterEntry entry);
 
 // entry(5, {"songsplt", "-q", "-prefix", prefix, input}); true exactly when it returned 0.
 bool RunSongSplit(const std::string& prefix, const std::string& input, ConverterEntry entry = songsplt_main);

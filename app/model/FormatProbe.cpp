@@ -87,10 +87,7 @@ public:
             endTicks = std::max(endTicks, ticks);
     }
 
-    double TotalSeconds()
-    {
-        return format == kFormat2 ? seconds : Seconds(endTicks);
-    }
+    double TotalSeconds() { return format == kFormat2 ? seconds : Seconds(endTicks); }
 
     int tracksRead = 0;
     std::string firstError;
@@ -107,8 +104,7 @@ private:
         if (unit == 0)
             return 0;
         // Tempo changes of several tracks arrive track by track; in time order they make the map.
-        std::stable_sort(tempos.begin(), tempos.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(tempos.begin(), tempos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         double total = 0;
         unsigned long long at = 0;
         unsigned tempo = kDefaultTempo;

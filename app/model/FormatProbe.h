@@ -19,11 +19,11 @@ bool IsReadable(const std::string& path);
 
 // What one probe found out about a file, for the list's columns and tooltips.
 struct ProbeDetails {
-    int code = kNotMidi;      // as ProbeFormat gives it
-    long long bytes = -1;     // the file's size; -1 when it cannot be opened
-    int tracks = -1;          // the tracks read; -1 unless the whole file was read
-    double seconds = -1;      // the playing time; -1 unless the whole file was read
-    std::string readError;    // why the whole file could not be read ("" when it could or was not tried)
+    int code = kNotMidi;    // as ProbeFormat gives it
+    long long bytes = -1;   // the file's size; -1 when it cannot be opened
+    int tracks = -1;        // the tracks read; -1 unless the whole file was read
+    double seconds = -1;    // the playing time; -1 unless the whole file was read
+    std::string readError;  // why the whole file could not be read ("" when it could or was not tried)
 };
 
 // ProbeFormat's answer with the details it meets on the way: the size always, and with

@@ -23,8 +23,8 @@ struct ReaderReport {
 struct ChannelUse {
     int channel = 0;
     uint64_t messages = 0;
-    uint64_t notes = 0;               // note-ons of velocity above 0
-    int lowNote = -1;                 // -1 while no note sounded
+    uint64_t notes = 0;  // note-ons of velocity above 0
+    int lowNote = -1;    // -1 while no note sounded
     int highNote = -1;
     std::vector<unsigned char> programs;  // in the order first set, each once
 };
@@ -36,14 +36,14 @@ struct BarsBeats {
 };
 
 struct TrackInspection {
-    int number = 0;            // 1 for the first chunk
-    long long offset = 0;      // of the "MTrk" tag
-    unsigned length = 0;       // the chunk length it declares
-    bool complete = false;     // read to its end
+    int number = 0;                   // 1 for the first chunk
+    long long offset = 0;             // of the "MTrk" tag
+    unsigned length = 0;              // the chunk length it declares
+    bool complete = false;            // read to its end
     std::optional<std::string> name;  // the first track name event's bytes, cut at kTextBytes
-    uint64_t events = 0;       // every event, meta, sysex and the end of track included
+    uint64_t events = 0;              // every event, meta, sysex and the end of track included
     uint64_t notes = 0;
-    uint64_t endTicks = 0;     // the absolute tick of its last event
+    uint64_t endTicks = 0;             // the absolute tick of its last event
     std::vector<ChannelUse> channels;  // by channel number, only those carrying channel messages
     // Format 2 only: the song's own clock.
     std::optional<double> seconds;
@@ -77,9 +77,9 @@ struct ChannelConflict {
 };
 
 struct Inspection {
-    static constexpr size_t kTextBytes = 512;        // a kept text is cut here
-    static constexpr size_t kTextsKept = 8;          // per kind
-    static constexpr size_t kTempoMapKept = 1000;    // entries of the tempo map
+    static constexpr size_t kTextBytes = 512;      // a kept text is cut here
+    static constexpr size_t kTextsKept = 8;        // per kind
+    static constexpr size_t kTempoMapKept = 1000;  // entries of the tempo map
     static constexpr size_t kWarningsKept = 100;
     static constexpr size_t kConflictsKept = 16;
 
@@ -90,8 +90,8 @@ struct Inspection {
     std::optional<int> format;
     std::optional<int> division;  // the header's 16-bit value
     int declaredTracks = 0;
-    long long headerOffset = 0;   // bytes before "MThd" (a RIFF wrapper, say)
-    std::string leadingTag;       // the first four bytes of such data when they are printable
+    long long headerOffset = 0;  // bytes before "MThd" (a RIFF wrapper, say)
+    std::string leadingTag;      // the first four bytes of such data when they are printable
 
     std::vector<TrackInspection> tracks;  // every track chunk the read started
     int tracksFound = 0;  // the track chunks in the file: those read, and after a full read any further ones

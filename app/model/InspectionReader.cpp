@@ -217,17 +217,31 @@ void InspectionReader::Sample(TextSamples& samples, const std::string& text)
 void InspectionReader::OnText(int type, const std::string& text)
 {
     switch (type) {
-    case kMetaText: Sample(result_.texts, text); break;
-    case kMetaCopyright: Sample(result_.copyrights, text); break;
+    case kMetaText:
+        Sample(result_.texts, text);
+        break;
+    case kMetaCopyright:
+        Sample(result_.copyrights, text);
+        break;
     case kMetaTrackName:
         if (!track_->name)
             track_->name = text;
         break;
-    case kMetaInstrument: Sample(result_.instruments, text); break;
-    case kMetaLyric: Sample(result_.lyrics, text); break;
-    case kMetaMarker: Sample(result_.markers, text); break;
-    case kMetaCuePoint: Sample(result_.cuePoints, text); break;
-    default: Sample(result_.otherTexts, text); break;
+    case kMetaInstrument:
+        Sample(result_.instruments, text);
+        break;
+    case kMetaLyric:
+        Sample(result_.lyrics, text);
+        break;
+    case kMetaMarker:
+        Sample(result_.markers, text);
+        break;
+    case kMetaCuePoint:
+        Sample(result_.cuePoints, text);
+        break;
+    default:
+        Sample(result_.otherTexts, text);
+        break;
     }
 }
 
@@ -405,8 +419,8 @@ void InspectionReader::CheckFinished()
     UnfinishedWrite::Finding finding =
         unfinished_.Find(position, FileSize(), [this](long long at) { return TrackTagAt(at); });
     if (finding.sign == UnfinishedWrite::kUncountedTrack)
-        result_.error = ReaderReport{"unfinished file: a track chunk follows the last one the header counts",
-                                     finding.offset};
+        result_.error =
+            ReaderReport{"unfinished file: a track chunk follows the last one the header counts", finding.offset};
     else if (finding.sign == UnfinishedWrite::kUnsizedTrack)
         result_.error = ReaderReport{"unfinished file: data follow a track of length 0", finding.offset};
 }

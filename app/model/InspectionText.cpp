@@ -205,8 +205,8 @@ std::string ConversionPreview(const Inspection& inspection)
             return "to format 0: no shared channel is set differently by two tracks; the exact merge adds nothing";
         const ChannelConflict& first = inspection.conflicts.front();
         return "to format 0: " + Plural(inspection.conflictCount, "setting", "settings") +
-               " of shared channels differ between tracks (first: channel " + std::to_string(first.channel + 1) +
-               ", " + first.setting + ", tracks " + std::to_string(first.firstTrack) + " and " +
+               " of shared channels differ between tracks (first: channel " + std::to_string(first.channel + 1) + ", " +
+               first.setting + ", tracks " + std::to_string(first.firstTrack) + " and " +
                std::to_string(first.secondTrack) + "); the exact merge re-sends them before notes";
     }
     default:

@@ -20,7 +20,9 @@ MidiFileList::Details DetailsOf(const ProbeDetails& probe)
 
 }  // namespace
 
-MidiFileList::MidiFileList(const int& checkFormat) : m_bCheckFormat(checkFormat) {}
+MidiFileList::MidiFileList(const int& checkFormat) : m_bCheckFormat(checkFormat)
+{
+}
 
 int MidiFileList::FindPath(const std::string& path) const
 {

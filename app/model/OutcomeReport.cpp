@@ -30,6 +30,6 @@ void OutcomeCounts::Add(const ConversionOutcome& outcome)
 
 std::string OutcomeCounts::Summary() const
 {
-    return std::to_string(converted) + " converted, " + std::to_string(failed) + " failed, " +
-           std::to_string(skipped) + " skipped";
+    return std::to_string(converted) + " converted, " + std::to_string(failed) + " failed, " + std::to_string(skipped) +
+           " skipped";
 }

@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-PianoRollGrid::PianoRollGrid()
-    : cells_(static_cast<size_t>(kColumns) * kPitches, 0), marks_(kColumns, 0)
+PianoRollGrid::PianoRollGrid() : cells_(static_cast<size_t>(kColumns) * kPitches, 0), marks_(kColumns, 0)
 {
 }
 

@@ -14,7 +14,7 @@ public:
     static constexpr int kPitches = 128;
     // Column marks.
     static constexpr unsigned char kTempoMark = 1;
-    static constexpr unsigned char kSongMark = 2;  // a format 2 song starts here
+    static constexpr unsigned char kSongMark = 2;    // a format 2 song starts here
     static constexpr unsigned char kDamageMark = 4;  // the read of a damaged file stopped here
 
     PianoRollGrid();

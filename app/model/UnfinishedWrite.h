@@ -24,8 +24,7 @@ public:
 
     // After a clean read that ended at end: the first sign, if any. trackTagAt(offset) tells whether
     // "MTrk" starts at offset of the file.
-    template <typename TrackTagAt>
-    Finding Find(long long end, long long fileSize, TrackTagAt trackTagAt) const
+    template <typename TrackTagAt> Finding Find(long long end, long long fileSize, TrackTagAt trackTagAt) const
     {
         if (trackTagAt(end))
             return {kUncountedTrack, end};

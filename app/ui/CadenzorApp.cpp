@@ -129,7 +129,8 @@ void CCADENZORApp::ConnectCommands()
                 OpenDocumentFile(path);
         }
     });
-    connect(&frame, &CMainFrame::OpenFolderRequested, this, [this](const QString& folder) { m_launcher->Open(folder); });
+    connect(&frame, &CMainFrame::OpenFolderRequested, this,
+            [this](const QString& folder) { m_launcher->Open(folder); });
 }
 
 CCADENZORDoc* CCADENZORApp::OpenDocumentFile(const QString& path)
@@ -149,9 +150,9 @@ CCADENZORDoc* CCADENZORApp::OpenDocumentFile(const QString& path)
 void CCADENZORApp::OnFileOpen()
 {
     const DocTemplateStrings& strings = m_template->Strings();
-    QString filter = QtFileFilter(QStringLiteral("%1|*%2|%3%4").arg(strings.filterName, strings.filterExtension,
-                                                                    UiString(kIdsOtherMidiFilters),
-                                                                    UiString(kIdsAllFilesFilter)));
+    QString filter = QtFileFilter(QStringLiteral("%1|*%2|%3%4")
+                                      .arg(strings.filterName, strings.filterExtension, UiString(kIdsOtherMidiFilters),
+                                           UiString(kIdsAllFilesFilter)));
     QString path;
     if (m_modalUi.ChooseFileToOpen(m_mainFrame.get(), filter, strings.filterExtension.mid(1), true, path))
         OpenDocumentFile(path);
@@ -176,7 +177,8 @@ void CCADENZORApp::BrowseDirectory(const QString& directory)
         return;
     document->SetTitle(QDir::toNativeSeparators(directory));
     {
-        BatchProgress progress(m_mainFrame.get(), QStringLiteral("Reading %1").arg(QDir::toNativeSeparators(directory)));
+        BatchProgress progress(m_mainFrame.get(),
+                               QStringLiteral("Reading %1").arg(QDir::toNativeSeparators(directory)));
         document->AddDirectory(directory, [&progress](int done, int total, const std::string& file) {
             return progress.NextFile(done, total, file);
         });

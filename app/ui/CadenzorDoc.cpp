@@ -16,7 +16,8 @@ CCADENZORDoc::CCADENZORDoc(const int& checkFormat, UserPrompts& prompts, QString
     : m_prompts(prompts),
       m_commandPrompts(prompts),
       m_list(checkFormat),
-      m_driver(m_list, m_commandPrompts), m_strTitle(std::move(untitledName))
+      m_driver(m_list, m_commandPrompts),
+      m_strTitle(std::move(untitledName))
 {
     m_list.SetUpdateHandler([this] { UpdateAllViews(nullptr); });
 }

@@ -2,8 +2,8 @@
 // views that show it. Never modified, never saved.
 #pragma once
 
-#include "ConversionDriver.h"
 #include "CommandPrompts.h"
+#include "ConversionDriver.h"
 #include "MidiFileList.h"
 
 #include <QObject>

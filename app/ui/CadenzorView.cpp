@@ -255,7 +255,9 @@ void CCADENZORView::ConvertSelection(int target)
 
     QString summary = QString::fromStdString(counts.Summary());
     if (total == 1 && counts.converted == 1)
-        summary = QStringLiteral("%1 converted to format %2").arg(FromStdString(m_document.List().PathAt(entries[0]))).arg(target);
+        summary = QStringLiteral("%1 converted to format %2")
+                      .arg(FromStdString(m_document.List().PathAt(entries[0])))
+                      .arg(target);
     if (done < total)
         summary += QStringLiteral("; stopped, %1 not converted").arg(total - done);
     emit StatusMessage(summary);
@@ -293,9 +295,8 @@ QMenu* CCADENZORView::CreateContextMenu()
         paths.append(FromStdString(m_document.List().PathAt(entry)));
     QAction* openFolder = menu->addAction(QStringLiteral("Open containing folder"));
     openFolder->setEnabled(!paths.isEmpty());
-    connect(openFolder, &QAction::triggered, this, [this, paths] {
-        emit OpenFolderRequested(QFileInfo(paths.front()).absolutePath());
-    });
+    connect(openFolder, &QAction::triggered, this,
+            [this, paths] { emit OpenFolderRequested(QFileInfo(paths.front()).absolutePath()); });
     QAction* copy = menu->addAction(QStringLiteral("Copy path"));
     copy->setEnabled(!paths.isEmpty());
     connect(copy, &QAction::triggered, this,

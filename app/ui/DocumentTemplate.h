@@ -30,8 +30,7 @@ DocTemplateStrings ParseDocTemplateString(const QString& text);
 class DocumentTemplate : public QObject {
     Q_OBJECT
 public:
-    DocumentTemplate(const QString& templateString, const int& checkFormat, UserPrompts& prompts,
-                     ModalUi& modalUi);
+    DocumentTemplate(const QString& templateString, const int& checkFormat, UserPrompts& prompts, ModalUi& modalUi);
     ~DocumentTemplate() override;
 
     // Where the windows open; set once the main frame exists.

@@ -25,12 +25,16 @@ char Lower(char c)
 QString DurationText(float seconds)
 {
     const int whole = static_cast<int>(seconds + 0.5f);
-    return QStringLiteral("%1:%2").arg(whole / kSecondsPerMinute).arg(whole % kSecondsPerMinute, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(whole / kSecondsPerMinute)
+        .arg(whole % kSecondsPerMinute, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
 
-FileListModel::FileListModel(const MidiFileList& list, QObject* parent) : QAbstractTableModel(parent), m_list(list) {}
+FileListModel::FileListModel(const MidiFileList& list, QObject* parent) : QAbstractTableModel(parent), m_list(list)
+{
+}
 
 int FileListModel::rowCount(const QModelIndex& parent) const
 {
@@ -76,7 +80,8 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
         // Every stored code from 3 up is "error".
         return code <= kFormat2 ? QString::number(code) : QStringLiteral("error");
     case kSizeColumn:
-        return details.bytes < 0 ? QString() : QLocale().formattedDataSize(details.bytes, 1, QLocale::DataSizeTraditionalFormat);
+        return details.bytes < 0 ? QString()
+                                 : QLocale().formattedDataSize(details.bytes, 1, QLocale::DataSizeTraditionalFormat);
     case kTracksColumn:
         return details.tracks < 0 ? QString() : QString::number(details.tracks);
     case kDurationColumn:
@@ -112,9 +117,8 @@ void FileListModel::Refresh()
     for (int entry = 0; entry < m_list.Count(); ++entry)
         if (Matches(entry))
             m_rows.push_back(entry);
-    std::stable_sort(m_rows.begin(), m_rows.end(), [this](int a, int b) {
-        return m_sortOrder == Qt::AscendingOrder ? Less(a, b) : Less(b, a);
-    });
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [this](int a, int b) { return m_sortOrder == Qt::AscendingOrder ? Less(a, b) : Less(b, a); });
     m_rowOf.assign(static_cast<size_t>(m_list.Count()), -1);
     for (size_t row = 0; row < m_rows.size(); ++row)
         m_rowOf[static_cast<size_t>(m_rows[row])] = static_cast<int>(row);

@@ -14,7 +14,15 @@ class MidiFileList;
 class FileListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { kNameColumn, kFolderColumn, kFormatColumn, kSizeColumn, kTracksColumn, kDurationColumn, kColumnCount };
+    enum Column {
+        kNameColumn,
+        kFolderColumn,
+        kFormatColumn,
+        kSizeColumn,
+        kTracksColumn,
+        kDurationColumn,
+        kColumnCount
+    };
     // The entry's index in the document, and its whole path.
     static constexpr int kEntryRole = Qt::UserRole;
     static constexpr int kPathRole = Qt::UserRole + 1;
@@ -48,10 +56,10 @@ private:
     std::string FolderOf(int entry) const;
 
     const MidiFileList& m_list;
-    std::vector<int> m_rows;             // entries in the order shown
-    std::vector<int> m_rowOf;            // per entry its row, -1 while filtered out
-    std::vector<uint32_t> m_nameStart;   // per entry the offset of the file name in its path
+    std::vector<int> m_rows;            // entries in the order shown
+    std::vector<int> m_rowOf;           // per entry its row, -1 while filtered out
+    std::vector<uint32_t> m_nameStart;  // per entry the offset of the file name in its path
     int m_sortColumn = kNameColumn;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    std::string m_filter;                // in lower case
+    std::string m_filter;  // in lower case
 };

@@ -115,8 +115,7 @@ void DrawBadgeText(QPainter& painter, const QRectF& badge, int pixelSize, const 
 // A page with a coloured badge carrying the target format's digit.
 void DrawConvert(QPainter& painter, int format)
 {
-    static const QColor kBadge[] = {QColor(0x2f, 0x6f, 0xd0), QColor(0x2e, 0x9a, 0x4f),
-                                    QColor(0xd9, 0x6a, 0x1c)};
+    static const QColor kBadge[] = {QColor(0x2f, 0x6f, 0xd0), QColor(0x2e, 0x9a, 0x4f), QColor(0xd9, 0x6a, 0x1c)};
     DrawPage(painter);
     DrawNote(painter, 5.6, 8.6, 1.05, kOutline);
     painter.setPen(Qt::NoPen);
@@ -141,8 +140,7 @@ void DrawBadge(QPainter& painter, const QColor& color, const QString& glyph)
 void DrawFormats(QPainter& painter)
 {
     DrawPage(painter);
-    static const QColor kTrack[] = {QColor(0x2f, 0x6f, 0xd0), QColor(0x2e, 0x9a, 0x4f),
-                                    QColor(0xd9, 0x6a, 0x1c)};
+    static const QColor kTrack[] = {QColor(0x2f, 0x6f, 0xd0), QColor(0x2e, 0x9a, 0x4f), QColor(0xd9, 0x6a, 0x1c)};
     painter.setPen(Qt::NoPen);
     for (int track = 0; track < 3; ++track) {
         painter.setBrush(kTrack[track]);

@@ -264,7 +264,7 @@ void CMainFrame::UpdateCommandUi()
         if (id == kIdFileMru)
             continue;
         int target = ConvertTarget(id);
-        bool enabled = target >= 0             ? view != nullptr && view->AnyConvertible(target)
+        bool enabled = target >= 0               ? view != nullptr && view->AnyConvertible(target)
                        : NeedsDocumentWindow(id) ? view != nullptr
                                                  : m_handlers.count(id) != 0;
         action->setEnabled(enabled);

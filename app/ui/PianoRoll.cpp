@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kPitchMargin = 2;       // rows of room above and below the notes
-constexpr int kMinimumRows = 24;      // two octaves at least, so that a single note is no bar
+constexpr int kPitchMargin = 2;   // rows of room above and below the notes
+constexpr int kMinimumRows = 24;  // two octaves at least, so that a single note is no bar
 constexpr int kLegendHeight = 16;
 constexpr int kLegendBox = 8;
 constexpr int kLegendSpacing = 5;
@@ -68,8 +68,8 @@ void DrawLegend(QPainter& painter, uint16_t channels, const QRect& strip, int ri
             return;
         }
         painter.fillRect(x, boxTop, kLegendBox, kLegendBox, ChannelColour(channel));
-        painter.drawText(QRect(x + kLegendBox + 2, strip.top(), width, strip.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         label);
+        painter.drawText(QRect(x + kLegendBox + 2, strip.top(), width, strip.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, label);
         x += width + kLegendSpacing;
     }
 }

@@ -6,8 +6,8 @@
 #include "PathText.h"
 #include "ResourceIds.h"
 
-#include <QLabel>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 

@@ -37,7 +37,9 @@ QString UnescapedValue(const QString& text)
             continue;
         }
         QChar next = text.at(++i);
-        value += next == QLatin1Char('n') ? QChar(QLatin1Char('\n')) : next == QLatin1Char('r') ? QChar(QLatin1Char('\r')) : next;
+        value += next == QLatin1Char('n')   ? QChar(QLatin1Char('\n'))
+                 : next == QLatin1Char('r') ? QChar(QLatin1Char('\r'))
+                                            : next;
     }
     return value;
 }

@@ -2,16 +2,16 @@
 #pragma once
 
 // Resources
-constexpr int kIdrMainFrame = 128;      // main frame: menu, accelerators, icon, toolbar, title
-constexpr int kIdrListDocument = 129;   // the list document: menu, template string
-constexpr int kIddFileListForm = 130;   // the view's form
+constexpr int kIdrMainFrame = 128;     // main frame: menu, accelerators, icon, toolbar, title
+constexpr int kIdrListDocument = 129;  // the list document: menu, template string
+constexpr int kIddFileListForm = 130;  // the view's form
 constexpr int kIddPrefixDialog = 155;
 constexpr int kIddAboutBox = 100;
 
 // Commands
 constexpr int kIdFileOpen = 57601;
 constexpr int kIdFileClose = 57602;
-constexpr int kIdFileMru = 57616;       // the first recent file entry and its placeholder
+constexpr int kIdFileMru = 57616;  // the first recent file entry and its placeholder
 constexpr int kIdAppExit = 57665;
 constexpr int kIdBrowse = 32774;
 constexpr int kIdConvertTo0 = 32771;

@@ -3,7 +3,6 @@
 
 #include "ResourceIds.h"
 
-
 namespace {
 
 struct CommandResource {
@@ -69,8 +68,7 @@ const std::vector<MenuResource>& MainFrameMenu()
 const std::vector<MenuResource>& DocumentMenu()
 {
     static const std::vector<MenuResource> menu = {
-        {"&File", {kIdFileOpen, kIdBrowse, kIdFileClose, kSeparator, kIdFileMru, kSeparator, kIdAppExit},
-         false},
+        {"&File", {kIdFileOpen, kIdBrowse, kIdFileClose, kSeparator, kIdFileMru, kSeparator, kIdAppExit}, false},
         {"F&ormat", {kIdConvertTo0, kIdConvertTo1, kIdConvertTo2, kSeparator, kIdCheckFormat}, false},
         {"&Window", {kIdWindowNew, kIdWindowCascade, kIdWindowTile, kIdWindowArrange}, true},
         {"&Help", {kIdAppAbout, kIdHelp, kIdHelpFormats}, false},
@@ -92,8 +90,8 @@ const std::vector<AcceleratorResource>& MainFrameAccelerators()
 const std::vector<int>& MainFrameToolbar()
 {
     static const std::vector<int> buttons = {
-        kIdFileOpen, kIdBrowse, kSeparator, kIdConvertTo0, kIdConvertTo1, kIdConvertTo2, kSeparator,
-        kIdHelpFormats, kIdHelp, kIdAppAbout,
+        kIdFileOpen,   kIdBrowse,  kSeparator,     kIdConvertTo0, kIdConvertTo1,
+        kIdConvertTo2, kSeparator, kIdHelpFormats, kIdHelp,       kIdAppAbout,
     };
     return buttons;
 }

@@ -9,13 +9,13 @@ constexpr int kSeparator = 0;
 
 struct MenuResource {
     const char* title;
-    std::vector<int> items;      // command ids or kSeparator
-    bool appendsWindowList;      // the frame appends the open windows
+    std::vector<int> items;  // command ids or kSeparator
+    bool appendsWindowList;  // the frame appends the open windows
 };
 
 struct AcceleratorResource {
     int commandId;
-    const char* keys;            // in QKeySequence's portable form
+    const char* keys;  // in QKeySequence's portable form
 };
 
 // Commands in the order of the command table.

@@ -16,8 +16,8 @@ void ScreenModalUi::ShowMessage(QWidget* parent, const QString& text)
 
 bool ScreenModalUi::AskYesNo(QWidget* parent, const QString& question)
 {
-    QMessageBox box(QMessageBox::Question, UiString(kIdsAppTitle), question,
-                    QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::Question, UiString(kIdsAppTitle), question, QMessageBox::Yes | QMessageBox::No,
+                    parent);
     return box.exec() == QMessageBox::Yes;
 }
 

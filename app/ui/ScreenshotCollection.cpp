@@ -36,20 +36,20 @@ constexpr int kCancelMs = 1500;
 constexpr int kWatchMs = 20;
 
 // A format 0 file: a program change and one note.
-const QByteArray kSong = QByteArray::fromHex(
-    "4d546864000000060000000100604d54726b0000000f00c0000090406460804040"
-    "00ff2f00");
+const QByteArray kSong = QByteArray::fromHex("4d546864000000060000000100604d54726b0000000f00c0000090406460804040"
+                                             "00ff2f00");
 // A format 1 file of a tempo track and one note.
-const QByteArray kTracks = QByteArray::fromHex(
-    "4d546864000000060001000200604d54726b0000000b00ff510307a12000ff2f00"
-    "4d54726b0000000c0090406460804040" "00ff2f00");
+const QByteArray kTracks = QByteArray::fromHex("4d546864000000060001000200604d54726b0000000b00ff510307a12000ff2f00"
+                                               "4d54726b0000000c0090406460804040"
+                                               "00ff2f00");
 
 // A format 0 file of notes notes on channel 1.
 QByteArray NoteHeavySong(int notes)
 {
     QByteArray events;
     for (int note = 0; note < notes; ++note)
-        events += QByteArray::fromHex("00904064608040" "40");
+        events += QByteArray::fromHex("00904064608040"
+                                      "40");
     events += QByteArray::fromHex("00ff2f00");
     QByteArray song = QByteArray::fromHex("4d546864000000060000000100604d54726b");
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -108,8 +108,8 @@ int RunCollectionScreenshots(const QDir& output, int files)
         std::fprintf(stderr, "cannot write the files\n");
         return 1;
     }
-    AppEnvironment environment{profileDir.filePath(QStringLiteral("cadenzor.ini")), QString(),
-                               QStringLiteral("true"), QString()};
+    AppEnvironment environment{profileDir.filePath(QStringLiteral("cadenzor.ini")), QString(), QStringLiteral("true"),
+                               QString()};
     QApplication::setWindowIcon(AppIcon());
     ScreenModalUi modalUi;
     CCADENZORApp cadenzor(environment, modalUi);

@@ -12,17 +12,14 @@ const std::map<int, const char*>& StringTable()
 {
     static const std::map<int, const char*> table = {
         {kIdsMainFrameTitle, "CADENZOR"},
-        {kIdsDocTemplate,
-         "\nTORVEX\nTORVEX\nMIDI Files (*.mid)\n.mid\nCADENZOR.Document\nTORVEX Document"},
+        {kIdsDocTemplate, "\nTORVEX\nTORVEX\nMIDI Files (*.mid)\n.mid\nCADENZOR.Document\nTORVEX Document"},
         {kIdsAppTitle, "CADENZOR"},
         {kIdsIdleMessage, "Ready"},
         {kIdsIndicatorNum, "NUM"},
         {kIdsIndicatorScrl, "SCRL"},
-        {kIdsBrowseFilter,
-         "Midi Files (*.mid)|*.mid|Karaoke Midi Files (*.kar)|*.kar|RIFF Midi Files (*.rmi)|*.rmi|"
-         "All Files (*.*)|*.*||"},
-        {kIdsSelectionRequired,
-         "This operation requires selection of one or more items in the list box."},
+        {kIdsBrowseFilter, "Midi Files (*.mid)|*.mid|Karaoke Midi Files (*.kar)|*.kar|RIFF Midi Files (*.rmi)|*.rmi|"
+                           "All Files (*.*)|*.*||"},
+        {kIdsSelectionRequired, "This operation requires selection of one or more items in the list box."},
         {kIdsHelpDocument, "cadenzor.doc"},
         {kIdsFormatsDocument, "format.doc"},
         {kIdsShellOutOfMemory, "The operating system is out of memory or resources"},
@@ -38,18 +35,15 @@ const std::map<int, const char*>& StringTable()
         {kIdsOtherMidiFilters, "Karaoke Midi Files (*.kar)|*.kar|RIFF Midi Files (*.rmi)|*.rmi|"},
 
         {kIdFileOpen, "Open an existing document\nOpen"},
-        {kIdBrowse,
-         "Select a midi file in a directory, all files are collected from this directory\n"
-         "Browse directory"},
+        {kIdBrowse, "Select a midi file in a directory, all files are collected from this directory\n"
+                    "Browse directory"},
         {kIdFileClose, "Close the active document\nClose"},
         {kIdFileMru, "Open this document"},
         {kIdAppExit, "Quit the application; prompts to save documents\nExit"},
         {kIdConvertTo0, "convert to MIDI  format 0 (single track, multiple channels)\nconvert to format 0"},
-        {kIdConvertTo1,
-         "convert to MIDI format 1 (more tracks, first track for conductor)\nconvert to format 1"},
+        {kIdConvertTo1, "convert to MIDI format 1 (more tracks, first track for conductor)\nconvert to format 1"},
         {kIdConvertTo2, "convert to MIDI format 2 (each song in a track)\nconvert to format 2"},
-        {kIdCheckFormat,
-         "option to read whole midi file and mark files with error\noption check midi format"},
+        {kIdCheckFormat, "option to read whole midi file and mark files with error\noption check midi format"},
         {kIdWindowNew, "Open another window for the active document\nNew Window"},
         {kIdWindowCascade, "Arrange windows so they overlap\nCascade Windows"},
         {kIdWindowTile, "Arrange windows as non-overlapping tiles\nTile Windows"},

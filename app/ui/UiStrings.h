@@ -26,7 +26,7 @@ constexpr int kIdsActivateWindow = 61700;
 constexpr int kIdsCannotOpenFile = 61701;
 constexpr int kIdsAboutCaption = 61702;
 constexpr int kIdsAboutVersion = 61703;
-constexpr int kIdsAllFilesFilter = 61704;  // appended to a document type's own filter
+constexpr int kIdsAllFilesFilter = 61704;    // appended to a document type's own filter
 constexpr int kIdsOtherMidiFilters = 61705;  // the other MIDI extensions, after the document type's
 
 // The text of id, or an empty string for an id the table does not hold.

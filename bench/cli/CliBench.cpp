@@ -54,8 +54,11 @@ Bytes SmallFormat1(Dice& dice)
         for (int note = 0; note < 8; ++note) {
             const auto key = static_cast<unsigned char>(40 + dice.Roll(40));
             const auto channel = static_cast<unsigned char>(track);
-            events = Concat({events, VarLen(static_cast<uint32_t>(dice.Roll(30))), {static_cast<unsigned char>(0x90 | channel), key, 0x50},
-                             VarLen(48), {static_cast<unsigned char>(0x80 | channel), key, 0x40}});
+            events = Concat({events,
+                             VarLen(static_cast<uint32_t>(dice.Roll(30))),
+                             {static_cast<unsigned char>(0x90 | channel), key, 0x50},
+                             VarLen(48),
+                             {static_cast<unsigned char>(0x80 | channel), key, 0x40}});
         }
         smf.Track(Concat({events, EndOfTrack()}));
     }
@@ -103,8 +106,8 @@ double RunCli(const std::string& root, int jobs, long& peakKb)
     if (pid == 0) {
         freopen("/dev/null", "w", stdout);
         freopen("/dev/null", "w", stderr);
-        execl(CADENZOR_CLI, CADENZOR_CLI, "convert", "--to", "0", "--recursive", "--jobs", jobText.c_str(), root.c_str(),
-              static_cast<char*>(nullptr));
+        execl(CADENZOR_CLI, CADENZOR_CLI, "convert", "--to", "0", "--recursive", "--jobs", jobText.c_str(),
+              root.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     std::atomic<bool> done{false};

@@ -65,6 +65,6 @@ private:
     std::array<std::unique_ptr<ChannelTrack>, kChannels> channelTracks;
     int outputDivision = 0;
     bool trackOpen = false;
-    uint64_t now = 0;        // ticks since the source's first track began
+    uint64_t now = 0;         // ticks since the source's first track began
     uint64_t trackBegan = 0;  // the time the output tracks were begun
 };

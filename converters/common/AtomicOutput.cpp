@@ -48,8 +48,8 @@ std::string NameOf(const std::string& path)
 // files shows a half-written one.
 std::string TemporaryName(const std::string& finalPath)
 {
-    return FolderOf(finalPath) + "." + NameOf(finalPath).substr(0, kMaxNameStem) + "." +
-           std::to_string(getpid()) + "-" + std::to_string(++temporaryCounter) + ".tmp";
+    return FolderOf(finalPath) + "." + NameOf(finalPath).substr(0, kMaxNameStem) + "." + std::to_string(getpid()) +
+           "-" + std::to_string(++temporaryCounter) + ".tmp";
 }
 
 bool IsSystemName(const std::string& path)
@@ -157,7 +157,8 @@ struct AtomicOutput::Stream {
     static int Seek(void* cookie, off64_t* offset, int whence)
     {
         Stream& stream = *static_cast<Stream*>(cookie);
-        const off_t at = whence == SEEK_CUR && *offset == 0 ? stream.position : lseek(stream.descriptor, *offset, whence);
+        const off_t at =
+            whence == SEEK_CUR && *offset == 0 ? stream.position : lseek(stream.descriptor, *offset, whence);
         if (at < 0)
             return -1;
         stream.position = *offset = at;

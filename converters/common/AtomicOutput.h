@@ -64,7 +64,7 @@ private:
     std::string finalPath_;
     std::string target_;  // the final path, a link resolved: the name the temporary takes
     IfExists ifExists_;
-    std::string temporaryPath_;  // empty when none was created or it has gone
+    std::string temporaryPath_;       // empty when none was created or it has gone
     std::unique_ptr<Stream> stream_;  // the temporary's descriptor behind file_
     FILE* file_ = nullptr;
     bool direct_ = false;

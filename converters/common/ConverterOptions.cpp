@@ -13,9 +13,8 @@ const ConverterOption kVersionOption{"-version", OptionMatch::FirstTwoCharacters
 // The conventions of other command-line programs, taken only whole.
 const ConverterOption kHelpOptions[] = {{"--help", OptionMatch::WholeArgument}, {"-h", OptionMatch::WholeArgument}};
 const ConverterOption kLongVersionOption{"--version", OptionMatch::WholeArgument};
-constexpr const char* kCommonUsage =
-    "--help, -h\tshow this text\n"
-    "--version\tshow the version\n";
+constexpr const char* kCommonUsage = "--help, -h\tshow this text\n"
+                                     "--version\tshow the version\n";
 
 FILE* StreamOf(OutputStream stream)
 {

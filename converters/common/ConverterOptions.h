@@ -26,8 +26,8 @@ struct ConverterTool {
     const char* version;
     OutputStream bannerStream;
     OutputStream usageStream;
-    const char* usage;   // the whole text, every line ending in '\n'
-    int fileArguments;   // 1: the source; 2: the source and a destination that must be another file
+    const char* usage;  // the whole text, every line ending in '\n'
+    int fileArguments;  // 1: the source; 2: the source and a destination that must be another file
     // Besides "-version", which every tool takes and matches first, and the common "--help", "-h"
     // and "--version", matched before it.
     std::vector<ConverterOption> options;

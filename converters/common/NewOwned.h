@@ -6,8 +6,7 @@
 #include <new>
 #include <utility>
 
-template <typename T, typename... Args>
-std::unique_ptr<T> NewOwned(Args&&... args)
+template <typename T, typename... Args> std::unique_ptr<T> NewOwned(Args&&... args)
 {
     return std::unique_ptr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
 }

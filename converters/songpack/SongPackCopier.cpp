@@ -3,7 +3,9 @@
 
 #include <cstdio>
 
-SongPackCopier::SongPackCopier(const char* path) : MidiCopier(path, nullptr) {}
+SongPackCopier::SongPackCopier(const char* path) : MidiCopier(path, nullptr)
+{
+}
 
 void SongPackCopier::Warning(const char* message)
 {

@@ -87,8 +87,8 @@ private:
     }
 
     const std::vector<int64_t>& times_;
-    std::array<int, kCapacity> tracks_{};  // the track of each leaf
+    std::array<int, kCapacity> tracks_{};    // the track of each leaf
     std::array<int64_t, kCapacity> keys_{};  // each leaf's time, kFinished once its track is done
-    std::array<int, kCapacity> losers_{};  // [0]: the overall winner; [node]: the loser of that match
+    std::array<int, kCapacity> losers_{};    // [0]: the overall winner; [node]: the loser of that match
     int count_ = 0;
 };

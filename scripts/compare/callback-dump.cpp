@@ -50,8 +50,7 @@ public:
     void Warning(const char* message) override { std::printf("warning: %s\n", message); }
 };
 
-template <typename Reader>
-void Finish(Reader& reader, bool read)
+template <typename Reader> void Finish(Reader& reader, bool read)
 {
     std::printf("ReadFile %d position %d abort %d\n", read ? 1 : 0, reader.position, reader.abort ? 1 : 0);
 }

@@ -29,8 +29,8 @@ std::string Slurp(const std::string& path)
 ProgramRun RunProgram(const std::string& arguments)
 {
     TempDir dir;
-    std::string command = std::string("'") + CADENZOR_CLI_PROGRAM + "' " + arguments + " >" + dir.File("out") +
-                          " 2>" + dir.File("err");
+    std::string command =
+        std::string("'") + CADENZOR_CLI_PROGRAM + "' " + arguments + " >" + dir.File("out") + " 2>" + dir.File("err");
     ProgramRun run;
     int status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -27,7 +27,8 @@ public:
         argv.push_back(nullptr);
         const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 || chdir(cwd.c_str()) != 0)
+        if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
+            chdir(cwd.c_str()) != 0)
             _exit(126);
         execv(CADENZOR_CLI_PROGRAM, const_cast<char* const*>(argv.data()));
         _exit(127);

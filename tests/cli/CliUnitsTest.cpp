@@ -66,13 +66,11 @@ TEST(JobQueueTest, NamesThatMayClash)
         NameRoot b;
         bool clash;
     } cases[] = {
-        {{1, "song", false}, {1, "song", false}, true},  // song.bak
-        {{1, "song", true}, {1, "song12", false}, true},  // song12.bak: song's twelfth backup
+        {{1, "song", false}, {1, "song", false}, true},    // song.bak
+        {{1, "song", true}, {1, "song12", false}, true},   // song12.bak: song's twelfth backup
         {{1, "song", false}, {1, "song12", true}, false},  // song writes song.mid and song.bak only
-        {{1, "song1", true}, {1, "song2", true}, false},
-        {{1, "song", true}, {1, "songs", true}, false},
-        {{1, "song", true}, {2, "song", true}, false},
-        {{1, "", true}, {1, "7", false}, true},
+        {{1, "song1", true}, {1, "song2", true}, false},  {{1, "song", true}, {1, "songs", true}, false},
+        {{1, "song", true}, {2, "song", true}, false},    {{1, "", true}, {1, "7", false}, true},
     };
     for (const auto& test : cases) {
         EXPECT_EQ(RootsMayClash(test.a, test.b), test.clash) << test.a.root << " " << test.b.root;
@@ -100,8 +98,8 @@ TEST(JobQueueTest, ClashingJobsRunOneAtATimeInTheirOrder)
 TEST(JobQueueTest, NextJobComesFromTheFolderWithFewestUnderWay)
 {
     // Counted in pairs: a worker's file under way and its next one lie in one folder.
-    JobQueue queue({{1, "a", false}, {1, "b", false}, {1, "c", false}, {2, "d", false}, {2, "e", false},
-                    {3, "f", false}});
+    JobQueue queue(
+        {{1, "a", false}, {1, "b", false}, {1, "c", false}, {2, "d", false}, {2, "e", false}, {3, "f", false}});
     EXPECT_EQ(queue.Start(), 0);
     EXPECT_EQ(queue.Start(), 1);
     EXPECT_EQ(queue.Start(), 3);

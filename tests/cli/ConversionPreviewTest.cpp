@@ -32,10 +32,10 @@ TEST(ConversionPreview, CountsTheTracksChansplitWrites)
     } cases[] = {
         {"notes on channels 1 and 10", Concat({Event(0, {0x90, 60, 64}), Event(0, {0x99, 36, 90}),
                                                Event(96, {0x80, 60, 0}), Event(0, {0x89, 36, 0})})},
-        {"a channel with a controller and no note", Concat({Event(0, {0xB4, 7, 100}), Event(0, {0x91, 60, 64}),
-                                                            Event(10, {0x91, 60, 0})})},
-        {"program, pressure and pitch bend alone", Concat({Event(0, {0xC2, 5}), Event(0, {0xD3, 9}),
-                                                           Event(0, {0xE5, 0, 64}), Event(0, {0xA6, 60, 1})})},
+        {"a channel with a controller and no note",
+         Concat({Event(0, {0xB4, 7, 100}), Event(0, {0x91, 60, 64}), Event(10, {0x91, 60, 0})})},
+        {"program, pressure and pitch bend alone",
+         Concat({Event(0, {0xC2, 5}), Event(0, {0xD3, 9}), Event(0, {0xE5, 0, 64}), Event(0, {0xA6, 60, 1})})},
         {"no channel message", Concat({Event(0, {0xF0, 0x02, 0x7E, 0xF7}), Event(0, {0xFF, 0x01, 0x01, 'x'})})},
     };
     for (const auto& test : cases) {

@@ -103,9 +103,11 @@ TEST_F(ConvertRunTest, PrefixIsTakenInEachSourcesFolderAndReplacesOnlyWithYes)
     EXPECT_EQ(ProbeFormat(dir.File("music/sub/take2.mid"), true), kFormat1);
     EXPECT_FALSE(fs::exists(dir.File("take1.mid")));
     const std::string out = replaced.Out();
-    EXPECT_NE(out.find(R"({"path":"music/sub/set.mid","from":2,"to":1,"result":"converted","outputs":)"
-                       R"(["music/sub/take1.mid","music/sub/take2.mid","music/sub/take3.mid"],"backup":null,"message":null})"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(
+            R"({"path":"music/sub/set.mid","from":2,"to":1,"result":"converted","outputs":)"
+            R"(["music/sub/take1.mid","music/sub/take2.mid","music/sub/take3.mid"],"backup":null,"message":null})"),
+        std::string::npos)
         << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
 }

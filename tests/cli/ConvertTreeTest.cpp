@@ -64,9 +64,15 @@ Counts ConvertAsTheWindowWould(const std::string& root, int target, bool replace
     const int listed = list.Count();
     for (int index = 0; index < listed; ++index) {
         switch (driver.ConvertEntry(index, target).result) {
-        case ConversionResult::Converted: ++counts.converted; break;
-        case ConversionResult::Failed: ++counts.failed; break;
-        case ConversionResult::Skipped: ++counts.skipped; break;
+        case ConversionResult::Converted:
+            ++counts.converted;
+            break;
+        case ConversionResult::Failed:
+            ++counts.failed;
+            break;
+        case ConversionResult::Skipped:
+            ++counts.skipped;
+            break;
         }
     }
     return counts;
@@ -130,7 +136,8 @@ TEST_P(ConvertTreeTest, SameFilesAsTheWindowsDriver)
     else
         std::printf("no shared test files in %s/peer-midi: the generated tree only\n", CADENZOR_TESTDATA_DIR);
 
-    std::vector<std::string> arguments{"convert", "--to", std::to_string(cases.target), "--recursive", "--jobs", "8", Cli()};
+    std::vector<std::string> arguments{"convert", "--to", std::to_string(cases.target), "--recursive", "--jobs",
+                                       "8",       Cli()};
     if (cases.replace)
         arguments.push_back("--yes");
     CliRun run(arguments, work.Path(), Logs());
@@ -183,7 +190,8 @@ TEST(ConvertInterruptTest, LeavesNothingHalfConverted)
     fs::create_directories(work.File("logs"));
     const tree::Files before = tree::Write(work.File("tree"), 4000);
 
-    CliRun run({"convert", "--to", "1", "--recursive", "--jobs", "3", "--json", "tree"}, work.Path(), work.File("logs"));
+    CliRun run({"convert", "--to", "1", "--recursive", "--jobs", "3", "--json", "tree"}, work.Path(),
+               work.File("logs"));
     // Interrupt once the first hundred files are reported.
     for (int wait = 0; wait < 2000; ++wait) {
         const std::string out = run.Out();
@@ -244,7 +252,8 @@ TEST(ConvertWorkerTest, DeadWorkerFailsItsFileAndTheRestConvert)
     pid_t worker = 0;
     for (int wait = 0; wait < 2000 && worker == 0; ++wait) {
         const std::string out = run.Out();
-        std::ifstream children("/proc/" + std::to_string(run.Pid()) + "/task/" + std::to_string(run.Pid()) + "/children");
+        std::ifstream children("/proc/" + std::to_string(run.Pid()) + "/task/" + std::to_string(run.Pid()) +
+                               "/children");
         if (std::count(out.begin(), out.end(), '\n') >= 20)
             children >> worker;
         usleep(2000);
@@ -252,7 +261,8 @@ TEST(ConvertWorkerTest, DeadWorkerFailsItsFileAndTheRestConvert)
     ASSERT_GT(worker, 0);
     kill(worker, SIGKILL);
     EXPECT_EQ(run.Wait(), 1);
-    EXPECT_EQ(run.Summary(), "cadenzor-cli: " + std::to_string(kFiles - 1) + " converted, 1 failed, 0 skipped") << run.Err();
+    EXPECT_EQ(run.Summary(), "cadenzor-cli: " + std::to_string(kFiles - 1) + " converted, 1 failed, 0 skipped")
+        << run.Err();
     EXPECT_NE(run.Err().find(": the worker converting it killed by signal 9"), std::string::npos) << run.Err();
 }
 

@@ -46,17 +46,22 @@ TEST_F(InfoCommandTest, WritesOneJsonLinePerFileInArgumentOrder)
     EXPECT_EQ(run.err, "");
     std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].rfind("{\"path\":\"" + damaged_ + "\",\"status\":\"damaged\",\"format\":0,\"division\":96,", 0), 0u);
-    EXPECT_NE(lines[0].find("\"error\":\"unexpected end of file\",\"error_offset\":43,"), std::string::npos);
-    EXPECT_EQ(lines[1].rfind("{\"path\":\"" + song_ + "\",\"status\":\"ok\",\"format\":0,\"division\":96,\"tracks\":[{"
-                             "\"number\":1,\"name\":\"Song\",\"events\":5,\"notes\":1,\"channels\":[1],\"end_ticks\":96,",
-                             0),
+    EXPECT_EQ(lines[0].rfind("{\"path\":\"" + damaged_ + "\",\"status\":\"damaged\",\"format\":0,\"division\":96,", 0),
               0u);
-    EXPECT_NE(lines[1].find("\"notes\":1,\"duration_ticks\":96,\"duration_seconds\":0.5,\"warnings\":[],\"error\":null,"),
-              std::string::npos);
+    EXPECT_NE(lines[0].find("\"error\":\"unexpected end of file\",\"error_offset\":43,"), std::string::npos);
+    EXPECT_EQ(
+        lines[1].rfind("{\"path\":\"" + song_ +
+                           "\",\"status\":\"ok\",\"format\":0,\"division\":96,\"tracks\":[{"
+                           "\"number\":1,\"name\":\"Song\",\"events\":5,\"notes\":1,\"channels\":[1],\"end_ticks\":96,",
+                       0),
+        0u);
+    EXPECT_NE(
+        lines[1].find("\"notes\":1,\"duration_ticks\":96,\"duration_seconds\":0.5,\"warnings\":[],\"error\":null,"),
+        std::string::npos);
     EXPECT_NE(lines[1].find("\"programs\":[{\"program\":5,\"name\":\"Electric Piano 2\"}]"), std::string::npos);
-    EXPECT_EQ(lines[2].rfind("{\"path\":\"" + text_ + "\",\"status\":\"not-midi\",\"format\":null,\"division\":null,"
-                             "\"tracks\":[],",
+    EXPECT_EQ(lines[2].rfind("{\"path\":\"" + text_ +
+                                 "\",\"status\":\"not-midi\",\"format\":null,\"division\":null,"
+                                 "\"tracks\":[],",
                              0),
               0u);
     EXPECT_NE(lines[2].find("\"error\":\"missing midi header MThd\",\"error_offset\":0,"), std::string::npos);
@@ -66,16 +71,18 @@ TEST_F(InfoCommandTest, PrintsAReadableReportByDefault)
 {
     ToolRun run = RunTool(RunInfoCommand, {"info", song_, text_});
     EXPECT_EQ(run.result, kExitDamaged);
-    EXPECT_EQ(run.out, song_ + ": ok\n"
-                               "  format 0, 1 track (1 declared), 96 ticks per quarter note\n"
-                               "  duration 0:00.500, 96 ticks, 0 bars 1 beat, 1 note\n"
-                               "  conversion to format 1: 2 tracks, a tempo track and one for each of channel 1\n"
-                               "  track 1 \"Song\": 5 events, 1 note, ends at tick 96\n"
-                               "    channel 1: 1 note C4 to C4, program 5 Electric Piano 2\n"
-                               "\n" +
-                           text_ + ": not-midi\n"
-                                   "  not a MIDI file\n"
-                                   "  error: byte 0: missing midi header MThd\n");
+    EXPECT_EQ(run.out, song_ +
+                           ": ok\n"
+                           "  format 0, 1 track (1 declared), 96 ticks per quarter note\n"
+                           "  duration 0:00.500, 96 ticks, 0 bars 1 beat, 1 note\n"
+                           "  conversion to format 1: 2 tracks, a tempo track and one for each of channel 1\n"
+                           "  track 1 \"Song\": 5 events, 1 note, ends at tick 96\n"
+                           "    channel 1: 1 note C4 to C4, program 5 Electric Piano 2\n"
+                           "\n" +
+                           text_ +
+                           ": not-midi\n"
+                           "  not a MIDI file\n"
+                           "  error: byte 0: missing midi header MThd\n");
 }
 
 TEST_F(InfoCommandTest, ExitsWith0OnlyWhenEveryFileReads)

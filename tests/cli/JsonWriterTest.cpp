@@ -52,10 +52,10 @@ TEST(JsonWriter, EscapesQuotesBackslashesAndControlsAndReadsOtherBytesAsLatin1)
         {"\"\\/", R"("\"\\/")"},
         {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
         {std::string("\0\x01\x1F", 3), R"("\u0000\u0001\u001f")"},
-        {"\x7F", "\"\x7F\""},                                  // allowed as it is
+        {"\x7F", "\"\x7F\""},                                          // allowed as it is
         {"caf\xC3\xA9 \xE2\x80\xA8", "\"caf\xC3\xA9 \xE2\x80\xA8\""},  // valid UTF-8 kept
-        {"caf\xE9", "\"caf\xC3\xA9\""},                        // Latin-1
-        {"\xED\xA0\x80", "\"\xC3\xAD\xC2\xA0\xC2\x80\""},      // no surrogate gets through
+        {"caf\xE9", "\"caf\xC3\xA9\""},                                // Latin-1
+        {"\xED\xA0\x80", "\"\xC3\xAD\xC2\xA0\xC2\x80\""},              // no surrogate gets through
     };
     for (const auto& test : cases)
         EXPECT_EQ(JsonWriter::Quote(test.bytes), test.quoted);

@@ -27,7 +27,8 @@ inline Bytes RandomMidi(Dice& dice, int format)
     for (int track = 0; track < tracks; ++track) {
         Bytes events = fixtures::TempoEvent();
         for (int note = dice.Roll(4); note >= 0; --note)
-            events = Concat({events, fixtures::Note(dice.Roll(16), 40 + dice.Roll(40), static_cast<uint32_t>(dice.Roll(50)))});
+            events = Concat(
+                {events, fixtures::Note(dice.Roll(16), 40 + dice.Roll(40), static_cast<uint32_t>(dice.Roll(50)))});
         smf.Track(Concat({events, EndOfTrack()}));
     }
     return smf.Build();
@@ -77,7 +78,8 @@ inline Files Read(const std::string& root)
     Files files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
         if (entry.is_regular_file())
-            files[std::filesystem::relative(entry.path(), root).string()] = SmfBuilder::ReadFileBytes(entry.path().string());
+            files[std::filesystem::relative(entry.path(), root).string()] =
+                SmfBuilder::ReadFileBytes(entry.path().string());
     return files;
 }
 

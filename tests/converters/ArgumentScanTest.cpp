@@ -13,18 +13,15 @@
 
 namespace {
 
-const std::string kChansplitUsage =
-    "usage: chansplt srcfile.mid dstfile.mid\n"
-    "split channels into separate tracks\n"
-    "This program only converts format 0 midi files.\n";
-const std::string kSongsplitUsage =
-    "songsplt splits midi2 sequences into some midi0 sequences\n"
-    "usage: songsplt [-q] [-prefix out] midi2fmt.mid\n"
-    "-q\t\tbe quiet\n"
-    "-prefix out\tuses out as prefix for output filenames out*.mid\n";
-const std::string kSongpackUsage =
-    "songpack converts a format 0 midi into rarely used format 2\n"
-    "usage: songpack midi0.mid midi2.mid\n";
+const std::string kChansplitUsage = "usage: chansplt srcfile.mid dstfile.mid\n"
+                                    "split channels into separate tracks\n"
+                                    "This program only converts format 0 midi files.\n";
+const std::string kSongsplitUsage = "songsplt splits midi2 sequences into some midi0 sequences\n"
+                                    "usage: songsplt [-q] [-prefix out] midi2fmt.mid\n"
+                                    "-q\t\tbe quiet\n"
+                                    "-prefix out\tuses out as prefix for output filenames out*.mid\n";
+const std::string kSongpackUsage = "songpack converts a format 0 midi into rarely used format 2\n"
+                                   "usage: songpack midi0.mid midi2.mid\n";
 
 struct ScanCase {
     const char* label;
@@ -69,28 +66,63 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ScanCase{"chansplt_no_arguments", chansplt_main, {"chansplt"}, 1, "", kChansplitUsage},
         ScanCase{"chansplt_one_file", chansplt_main, {"chansplt", "a.mid"}, 1, "", kChansplitUsage},
-        ScanCase{"chansplt_lone_dash", chansplt_main, {"chansplt", "-", "a.mid", "b.mid"}, 1, "",
+        ScanCase{"chansplt_lone_dash",
+                 chansplt_main,
+                 {"chansplt", "-", "a.mid", "b.mid"},
+                 1,
+                 "",
                  "invalid option -\n" + kChansplitUsage},
-        ScanCase{"chansplt_unknown_option", chansplt_main, {"chansplt", "-quiet", "a.mid", "b.mid"}, 1, "",
+        ScanCase{"chansplt_unknown_option",
+                 chansplt_main,
+                 {"chansplt", "-quiet", "a.mid", "b.mid"},
+                 1,
+                 "",
                  "invalid option -quiet\n" + kChansplitUsage},
-        ScanCase{"chansplt_dash_file_is_an_option", chansplt_main, {"chansplt", "-a.mid", "b.mid", "c.mid"}, 1,
-                 "", "invalid option -a.mid\n" + kChansplitUsage},
-        ScanCase{"chansplt_same_name", chansplt_main, {"chansplt", "a.mid", "a.mid"}, 1, "",
+        ScanCase{"chansplt_dash_file_is_an_option",
+                 chansplt_main,
+                 {"chansplt", "-a.mid", "b.mid", "c.mid"},
+                 1,
+                 "",
+                 "invalid option -a.mid\n" + kChansplitUsage},
+        ScanCase{"chansplt_same_name",
+                 chansplt_main,
+                 {"chansplt", "a.mid", "a.mid"},
+                 1,
+                 "",
                  "cannot convert midi to same file\n"},
         ScanCase{"songsplt_no_arguments", songsplt_main, {"songsplt"}, 1, "", kSongsplitUsage},
-        ScanCase{"songsplt_only_options", songsplt_main, {"songsplt", "-q", "-prefix", "p"}, 1, "",
-                 kSongsplitUsage},
-        ScanCase{"songsplt_whole_word_q", songsplt_main, {"songsplt", "-quiet", "a.mid"}, 1, "",
+        ScanCase{"songsplt_only_options", songsplt_main, {"songsplt", "-q", "-prefix", "p"}, 1, "", kSongsplitUsage},
+        ScanCase{"songsplt_whole_word_q",
+                 songsplt_main,
+                 {"songsplt", "-quiet", "a.mid"},
+                 1,
+                 "",
                  "invalid option -quiet\n" + kSongsplitUsage},
-        ScanCase{"songsplt_whole_word_prefix", songsplt_main, {"songsplt", "-pre", "x", "a.mid"}, 1, "",
+        ScanCase{"songsplt_whole_word_prefix",
+                 songsplt_main,
+                 {"songsplt", "-pre", "x", "a.mid"},
+                 1,
+                 "",
                  "invalid option -pre\n" + kSongsplitUsage},
-        ScanCase{"songsplt_prefix_last", songsplt_main, {"songsplt", "-prefix"}, 1, "",
+        ScanCase{"songsplt_prefix_last",
+                 songsplt_main,
+                 {"songsplt", "-prefix"},
+                 1,
+                 "",
                  "option -prefix needs a parameter\n" + kSongsplitUsage},
         ScanCase{"songpack_no_arguments", songpack_main, {"songpack"}, 1, kSongpackUsage, ""},
         ScanCase{"songpack_one_file", songpack_main, {"songpack", "a.mid"}, 1, kSongpackUsage, ""},
-        ScanCase{"songpack_unknown_option", songpack_main, {"songpack", "-q", "a.mid", "b.mid"}, 1,
-                 kSongpackUsage, "invalid option -q\n"},
-        ScanCase{"songpack_same_name", songpack_main, {"songpack", "a.mid", "a.mid"}, 1, "",
+        ScanCase{"songpack_unknown_option",
+                 songpack_main,
+                 {"songpack", "-q", "a.mid", "b.mid"},
+                 1,
+                 kSongpackUsage,
+                 "invalid option -q\n"},
+        ScanCase{"songpack_same_name",
+                 songpack_main,
+                 {"songpack", "a.mid", "a.mid"},
+                 1,
+                 "",
                  "cannot convert midi to same file\n"}),
     [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.label); });
 
@@ -129,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BannerCase{"chansplt", chansplt_main, {"chansplt", "-version"}, "chansplt", "1.3"},
                     BannerCase{"chansplt_two_characters", chansplt_main, {"chansplt", "-vx"}, "chansplt", "1.3"},
                     BannerCase{"songsplt", songsplt_main, {"songsplt", "-version"}, "songsplt", "1.1"},
-                    BannerCase{"songsplt_after_options", songsplt_main, {"songsplt", "-q", "-version"},
-                               "songsplt", "1.1"},
+                    BannerCase{
+                        "songsplt_after_options", songsplt_main, {"songsplt", "-q", "-version"}, "songsplt", "1.1"},
                     BannerCase{"songpack", songpack_main, {"songpack", "-version"}, "songpack", "1.0"}),
     [](const testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.label); });
 

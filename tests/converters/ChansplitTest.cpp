@@ -55,9 +55,9 @@ TEST(ChansplitTest, EveryTrackKeepsTheSourceTimingAndEndsWithIt)
     // system exclusive and a system message; the last event at 1000 and the end at 1200.
     SmfBuilder()
         .Header(0, 1, 480)
-        .Track(Concat({Event(5000, {0xB2, 0x07, 0x64}), Event(0, {0xF0, 0x03, 0x43, 0x12, 0xF7}),
-                       Event(10, {0xC5, 0x01}), Event(0, {0xF8}), Event(990, {0xFF, 0x01, 0x01, 'x'}),
-                       EndOfTrack(200)}))
+        .Track(
+            Concat({Event(5000, {0xB2, 0x07, 0x64}), Event(0, {0xF0, 0x03, 0x43, 0x12, 0xF7}), Event(10, {0xC5, 0x01}),
+                    Event(0, {0xF8}), Event(990, {0xFF, 0x01, 0x01, 'x'}), EndOfTrack(200)}))
         .WriteTo(dir.File("in.mid"));
 
     ToolRun run = Chansplit(dir.File("in.mid"), dir.File("out.mid"));
@@ -125,7 +125,10 @@ TEST(ChansplitTest, AReadErrorStopsTheConversionWithNoOutput)
 TEST(ChansplitTest, ADestinationThatCannotBeWrittenGivesOne)
 {
     TempDir dir;
-    SmfBuilder().Header(0, 1, 96).Track(Concat({Event(0, {0x90, 0x3C, 0x64}), EndOfTrack()})).WriteTo(dir.File("in.mid"));
+    SmfBuilder()
+        .Header(0, 1, 96)
+        .Track(Concat({Event(0, {0x90, 0x3C, 0x64}), EndOfTrack()}))
+        .WriteTo(dir.File("in.mid"));
 
     std::string nowhere = dir.File("missing/out.mid");
     ToolRun uncreatable = Chansplit(dir.File("in.mid"), nowhere);

@@ -15,9 +15,8 @@
 
 namespace {
 
-const std::string kCommonUsage =
-    "--help, -h\tshow this text\n"
-    "--version\tshow the version\n";
+const std::string kCommonUsage = "--help, -h\tshow this text\n"
+                                 "--version\tshow the version\n";
 
 struct Tool {
     const char* name;

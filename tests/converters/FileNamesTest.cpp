@@ -61,8 +61,8 @@ TEST(MakeNewFileNameTest, FallsBackToTheTemporaryDirectoryWhenTheCurrentOneIsNot
     std::filesystem::current_path("/proc");
     std::string name = MakeNewFileName();
     dir.Enter();
-    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(name).parent_path(),
-                                            std::filesystem::temp_directory_path()))
+    EXPECT_TRUE(
+        std::filesystem::equivalent(std::filesystem::path(name).parent_path(), std::filesystem::temp_directory_path()))
         << name;
     EXPECT_EQ(std::filesystem::path(name).extension(), ".mid");
 }

@@ -47,7 +47,8 @@ inline SmfChunks SplitChunks(const Bytes& bytes)
     // Every track ends with its end-of-track event.
     bool tracksEnded = true;
     for (const Bytes& track : smf.tracks)
-        tracksEnded = tracksEnded && track.size() >= 4 && Bytes(track.end() - 3, track.end()) == Bytes{0xFF, 0x2F, 0x00};
+        tracksEnded =
+            tracksEnded && track.size() >= 4 && Bytes(track.end() - 3, track.end()) == Bytes{0xFF, 0x2F, 0x00};
     smf.wellFormed = at == bytes.size() && tracksEnded && smf.tracks.size() == static_cast<size_t>(smf.trackCount);
     return smf;
 }

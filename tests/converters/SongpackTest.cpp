@@ -62,12 +62,13 @@ TEST_P(SongpackCopyTest, TheOutputIsTheSourceWithFormatTwo)
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, SongpackCopyTest,
-    testing::Values(PackedSource{"one_track", SmfBuilder().Header(0, 1, 96).Track(SongEvents()).Build()},
-                    PackedSource{"smpte_division", SmfBuilder().Header(0, 1, 0xE728).Track(SongEvents()).Build()},
-                    PackedSource{"longer_header", SmfBuilder().Header(0, 1, 480, {0x12, 0x34}).Track(SongEvents()).Build()},
-                    // The header says format 0 but there are two tracks: both become songs, with one warning.
-                    PackedSource{"two_tracks", SmfBuilder().Header(0, 2, 96).Track(SongEvents()).Track(SongEvents()).Build(),
-                                 "warning: wrong midi type\n"}),
+    testing::Values(
+        PackedSource{"one_track", SmfBuilder().Header(0, 1, 96).Track(SongEvents()).Build()},
+        PackedSource{"smpte_division", SmfBuilder().Header(0, 1, 0xE728).Track(SongEvents()).Build()},
+        PackedSource{"longer_header", SmfBuilder().Header(0, 1, 480, {0x12, 0x34}).Track(SongEvents()).Build()},
+        // The header says format 0 but there are two tracks: both become songs, with one warning.
+        PackedSource{"two_tracks", SmfBuilder().Header(0, 2, 96).Track(SongEvents()).Track(SongEvents()).Build(),
+                     "warning: wrong midi type\n"}),
     [](const testing::TestParamInfo<PackedSource>& info) { return std::string(info.param.label); });
 
 TEST(SongpackTest, AReadErrorLeavesNoOutputAndGivesOne)

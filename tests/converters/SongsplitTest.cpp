@@ -51,7 +51,8 @@ TEST(SongsplitTest, OneFileForEachSongWithTheFixedTempoFirst)
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "writing song1.mid\nwriting song2.mid\nwriting song3.mid\n");
     for (size_t song = 0; song < kSongs.size(); ++song)
-        EXPECT_EQ(SmfBuilder::ReadFileBytes("song" + std::to_string(song + 1) + ".mid"), SongFile(kSongs[song])) << song;
+        EXPECT_EQ(SmfBuilder::ReadFileBytes("song" + std::to_string(song + 1) + ".mid"), SongFile(kSongs[song]))
+            << song;
     EXPECT_FALSE(std::filesystem::exists("song4.mid"));
 }
 
@@ -78,20 +79,26 @@ TEST(SongsplitTest, EveryKindOfEventReachesTheOutput)
     TempDir dir;
     dir.Enter();
     Bytes song = Concat({
-        Event(0, {0xFF, 0x00, 0x02, 0x00, 0x07}),                    // sequence number
-        Event(0, {0xFF, 0x20, 0x01, 0x03}),                          // channel prefix
-        Event(0, {0xFF, 0x21, 0x01, 0x01}),                          // port prefix
-        Event(0, {0xFF, 0x54, 0x05, 0x61, 0x00, 0x00, 0x00, 0x00}),  // SMPTE offset
-        Event(0, {0xFF, 0x59, 0x02, 0xFD, 0x01}),                    // key signature
-        Event(0, {0xFF, 0x58, 0x04, 0x06, 0x03, 0x18, 0x08}),        // time signature
-        Event(0, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}),        // GM system on
+        Event(0, {0xFF, 0x00, 0x02, 0x00, 0x07}),                                            // sequence number
+        Event(0, {0xFF, 0x20, 0x01, 0x03}),                                                  // channel prefix
+        Event(0, {0xFF, 0x21, 0x01, 0x01}),                                                  // port prefix
+        Event(0, {0xFF, 0x54, 0x05, 0x61, 0x00, 0x00, 0x00, 0x00}),                          // SMPTE offset
+        Event(0, {0xFF, 0x59, 0x02, 0xFD, 0x01}),                                            // key signature
+        Event(0, {0xFF, 0x58, 0x04, 0x06, 0x03, 0x18, 0x08}),                                // time signature
+        Event(0, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}),                                // GM system on
         Event(0, {0xF0, 0x0A, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}),  // GS reset
         Event(0, {0xF0, 0x0A, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x7F, 0x42, 0xF7}),  // GS exit
         Event(0, {0xF0, 0x08, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}),              // XG system on
         Event(0, {0xF0, 0x03, 0x43, 0x12, 0xF7}),                                            // other sysex
-        Event(0, {0xB0, 0x65, 0x00}), Event(0, {0xB0, 0x64, 0x00}), Event(0, {0xB0, 0x06, 0x0C}),
-        Event(0, {0xB0, 0x07, 0x64}), Event(0, {0xE0, 0x00, 0x40}), Event(0, {0xA0, 0x3C, 0x10}),
-        Event(0, {0xD0, 0x20}), Event(0, {0xF2, 0x01, 0x02}), Event(0, {0xF8}),
+        Event(0, {0xB0, 0x65, 0x00}),
+        Event(0, {0xB0, 0x64, 0x00}),
+        Event(0, {0xB0, 0x06, 0x0C}),
+        Event(0, {0xB0, 0x07, 0x64}),
+        Event(0, {0xE0, 0x00, 0x40}),
+        Event(0, {0xA0, 0x3C, 0x10}),
+        Event(0, {0xD0, 0x20}),
+        Event(0, {0xF2, 0x01, 0x02}),
+        Event(0, {0xF8}),
         EndOfTrack(10),
     });
     SmfBuilder::WriteFileBytes("in.mid", FormatTwo({song}));
@@ -105,8 +112,8 @@ TEST(SongsplitTest, ADamagedEventLeavesNoSongFile)
     TempDir dir;
     dir.Enter();
     // In song 2, the data byte 3C without a status.
-    SmfBuilder::WriteFileBytes("in.mid", FormatTwo({kSongs[0], Concat({Event(5, {0xF8}), Event(0, {0x3C, 0x40}),
-                                                                       EndOfTrack()})}));
+    SmfBuilder::WriteFileBytes(
+        "in.mid", FormatTwo({kSongs[0], Concat({Event(5, {0xF8}), Event(0, {0x3C, 0x40}), EndOfTrack()})}));
     ToolRun run = RunTool(songsplt_main, {"songsplt", "-q", "in.mid"});
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.out, "error: illegal midi command 3C\n");

@@ -13,13 +13,12 @@
 
 namespace {
 
-const std::string kUsage =
-    "usage: trakmerg [-quiet] [-exact] srcfile.mid dstfile.mid\n"
-    "-quiet\tbe quiet, don't tell percentage\n"
-    "-exact\tsolve merging tracks with conflicting channel by \n"
-    "\trefreshing all track parameters before playing notes\n"
-    "trakmerg merges channels into one track\n"
-    "This program only converts format 1 midi files.\n";
+const std::string kUsage = "usage: trakmerg [-quiet] [-exact] srcfile.mid dstfile.mid\n"
+                           "-quiet\tbe quiet, don't tell percentage\n"
+                           "-exact\tsolve merging tracks with conflicting channel by \n"
+                           "\trefreshing all track parameters before playing notes\n"
+                           "trakmerg merges channels into one track\n"
+                           "This program only converts format 1 midi files.\n";
 
 const std::string kBannerStart = "trakmerg version 1.6, built ";
 

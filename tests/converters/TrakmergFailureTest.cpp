@@ -51,7 +51,10 @@ TEST(TrakmergFailureTest, ALookAheadPastTheEndOfTheFileGivesOne)
 TEST(TrakmergFailureTest, ADestinationThatCannotBeWrittenGivesOne)
 {
     TempDir dir;
-    SmfBuilder().Header(1, 1, 96).Track(Concat({Event(0, {0x90, 0x3C, 0x64}), EndOfTrack()})).WriteTo(dir.File("in.mid"));
+    SmfBuilder()
+        .Header(1, 1, 96)
+        .Track(Concat({Event(0, {0x90, 0x3C, 0x64}), EndOfTrack()}))
+        .WriteTo(dir.File("in.mid"));
 
     std::string nowhere = dir.File("missing/out.mid");
     ToolRun uncreatable = Trakmerg({}, dir.File("in.mid"), nowhere);

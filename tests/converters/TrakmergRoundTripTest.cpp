@@ -40,14 +40,32 @@ Bytes MixedTrack(uint32_t seed, const std::vector<int>& channels, int count, uin
         int channel = channels[static_cast<size_t>(dice.Roll(static_cast<int>(channels.size())))];
         auto byte = [&](int sides) { return static_cast<unsigned char>(dice.Roll(sides)); };
         switch (dice.Roll(12)) {
-        case 0: case 1: case 2: channelEvent(delta, 0x90 | channel, {byte(128), static_cast<unsigned char>(1 + dice.Roll(127))}); break;
-        case 3: channelEvent(delta, 0x80 | channel, {byte(128), byte(128)}); break;
-        case 4: channelEvent(delta, 0x90 | channel, {byte(128), 0}); break;
-        case 5: channelEvent(delta, 0xB0 | channel, {byte(120), byte(128)}); break;
-        case 6: channelEvent(delta, 0xC0 | channel, {byte(128)}); break;
-        case 7: channelEvent(delta, 0xE0 | channel, {byte(128), byte(128)}); break;
-        case 8: channelEvent(delta, 0xD0 | channel, {byte(128)}); break;
-        case 9: channelEvent(delta, 0xA0 | channel, {byte(128), byte(128)}); break;
+        case 0:
+        case 1:
+        case 2:
+            channelEvent(delta, 0x90 | channel, {byte(128), static_cast<unsigned char>(1 + dice.Roll(127))});
+            break;
+        case 3:
+            channelEvent(delta, 0x80 | channel, {byte(128), byte(128)});
+            break;
+        case 4:
+            channelEvent(delta, 0x90 | channel, {byte(128), 0});
+            break;
+        case 5:
+            channelEvent(delta, 0xB0 | channel, {byte(120), byte(128)});
+            break;
+        case 6:
+            channelEvent(delta, 0xC0 | channel, {byte(128)});
+            break;
+        case 7:
+            channelEvent(delta, 0xE0 | channel, {byte(128), byte(128)});
+            break;
+        case 8:
+            channelEvent(delta, 0xD0 | channel, {byte(128)});
+            break;
+        case 9:
+            channelEvent(delta, 0xA0 | channel, {byte(128), byte(128)});
+            break;
         case 10:
             track = Concat({track, Event(delta, {0xFF, 0x01, 0x03, 'a', 'b', byte(128)})});
             break;
@@ -94,7 +112,9 @@ TEST(TrakmergRoundTripTest, FormatZeroToOneToZeroKeepsEveryChannelsEventsAndTime
     ASSERT_EQ(Trakmerg({"-quiet"}, dir.File("split.mid"), dir.File("merged.mid")).result, 0);
 
     TrackTimeline expected = source[0];
-    auto placeInSplit = [](const TimedEvent& event) { return event.IsChannelEvent() ? 1 + (event.bytes[0] & 0x0F) : 0; };
+    auto placeInSplit = [](const TimedEvent& event) {
+        return event.IsChannelEvent() ? 1 + (event.bytes[0] & 0x0F) : 0;
+    };
     std::stable_sort(expected.events.begin(), expected.events.end(), [&](const TimedEvent& a, const TimedEvent& b) {
         return a.time != b.time ? a.time < b.time : placeInSplit(a) < placeInSplit(b);
     });
@@ -128,7 +148,8 @@ TEST(TrakmergRoundTripTest, FormatOneToZeroToTwoToZeroKeepsEveryEvent)
     ASSERT_EQ(packed.size(), 1u);
     ExpectSameTrack(packed[0], expected);
 
-    ASSERT_EQ(RunTool(songsplt_main, {"songsplt", "-q", "-prefix", dir.File("song"), dir.File("packed.mid")}).result, 0);
+    ASSERT_EQ(RunTool(songsplt_main, {"songsplt", "-q", "-prefix", dir.File("song"), dir.File("packed.mid")}).result,
+              0);
     expected.events.insert(expected.events.begin(), TimedEvent{0, kTempoEvent});
     std::vector<TrackTimeline> song = ReadTimelines(dir.File("song1.mid"));
     ASSERT_EQ(song.size(), 1u);

@@ -82,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .Track(Concat({Event(50, {0x91, 0x40, 0x40}), Event(10, {0x81, 0x40, 0x40}), EndOfTrack()}))
                       .Build(),
                   MergedFile(Concat({Event(0, {0x90, 0x3C, 0x40}), Event(50, {0x91, 0x40, 0x40}),
-                                     Event(10, {0x81, 0x40, 0x40}), Event(40, {0x80, 0x3C, 0x40}),
-                                     EndOfTrack(480)}))},
+                                     Event(10, {0x81, 0x40, 0x40}), Event(40, {0x80, 0x3C, 0x40}), EndOfTrack(480)}))},
         MergeCase{"no_tracks_gives_only_an_end_of_track", SmfBuilder().Header(1, 0, 120).Build(),
                   MergedFile(EndOfTrack(), 120)},
         // A track without data has neither a delta nor an event: it is finished at once.
@@ -97,21 +96,20 @@ INSTANTIATE_TEST_SUITE_P(
                   MergedFile(Concat({Event(7, {0x90, 0x3C, 0x40}), EndOfTrack()}))},
         // System exclusive, system messages and meta events pass unchanged, also when their data
         // does not fit the reader's window.
-        MergeCase{"every_kind_of_event_passes",
-                  SmfBuilder()
-                      .Header(1, 2, 96)
-                      .Track(Concat({Event(0, Concat({{0xFF, 0x01}, VarLen(2000), Bytes(2000, 'x')})),
-                                     Event(5, {0xF0, 0x03, 0x43, 0x12, 0xF7}), EndOfTrack()}))
-                      .Track(Concat({Event(1, {0xF8}), Event(1, {0xF2, 0x10, 0x20}), Event(1, {0xE3, 0x00, 0x40}),
-                                     Event(1, {0xA3, 0x3C, 0x10}), Event(1, {0xD3, 0x22}),
-                                     Event(1, Concat({{0xF0}, VarLen(1500), Bytes(1499, 0x11), {0xF7}})),
-                                     EndOfTrack()}))
-                      .Build(),
-                  MergedFile(Concat({Event(0, Concat({{0xFF, 0x01}, VarLen(2000), Bytes(2000, 'x')})),
-                                     Event(1, {0xF8}), Event(1, {0xF2, 0x10, 0x20}), Event(1, {0xE3, 0x00, 0x40}),
-                                     Event(1, {0xA3, 0x3C, 0x10}), Event(1, {0xF0, 0x03, 0x43, 0x12, 0xF7}),
-                                     Event(0, {0xD3, 0x22}), Event(1, Concat({{0xF0}, VarLen(1500), Bytes(1499, 0x11), {0xF7}})),
-                                     EndOfTrack()}))}),
+        MergeCase{
+            "every_kind_of_event_passes",
+            SmfBuilder()
+                .Header(1, 2, 96)
+                .Track(Concat({Event(0, Concat({{0xFF, 0x01}, VarLen(2000), Bytes(2000, 'x')})),
+                               Event(5, {0xF0, 0x03, 0x43, 0x12, 0xF7}), EndOfTrack()}))
+                .Track(Concat({Event(1, {0xF8}), Event(1, {0xF2, 0x10, 0x20}), Event(1, {0xE3, 0x00, 0x40}),
+                               Event(1, {0xA3, 0x3C, 0x10}), Event(1, {0xD3, 0x22}),
+                               Event(1, Concat({{0xF0}, VarLen(1500), Bytes(1499, 0x11), {0xF7}})), EndOfTrack()}))
+                .Build(),
+            MergedFile(Concat({Event(0, Concat({{0xFF, 0x01}, VarLen(2000), Bytes(2000, 'x')})), Event(1, {0xF8}),
+                               Event(1, {0xF2, 0x10, 0x20}), Event(1, {0xE3, 0x00, 0x40}), Event(1, {0xA3, 0x3C, 0x10}),
+                               Event(1, {0xF0, 0x03, 0x43, 0x12, 0xF7}), Event(0, {0xD3, 0x22}),
+                               Event(1, Concat({{0xF0}, VarLen(1500), Bytes(1499, 0x11), {0xF7}})), EndOfTrack()}))}),
     [](const testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.label); });
 
 // The merge reads deltas itself, so a pause the reader would take for the end of a track is merged
@@ -193,9 +191,9 @@ TEST(TrakmergTest, ExactResendsATracksOwnSettingsBeforeItsNotes)
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")),
               MergedFile(Concat({Event(0, {0xC0, 0x05}), Event(0, {0xB0, 0x07, 0x64}), Event(0, {0x90, 0x3C, 0x40}),
                                  Event(0, {0xB0, 0x07, 0x32}), Event(0, {0xB0, 0x0A, 0x10}),
-                                 Event(240, {0x90, 0x40, 0x40}), Event(240, {0x3C, 0x00}),
-                                 Event(0, {0xB0, 0x07, 0x64}), Event(0, {0x90, 0x3E, 0x40}), Event(240, {0x40, 0x00}),
-                                 Event(0, {0xB0, 0x07, 0x32}), Event(0, {0x90, 0x43, 0x40}), EndOfTrack()})));
+                                 Event(240, {0x90, 0x40, 0x40}), Event(240, {0x3C, 0x00}), Event(0, {0xB0, 0x07, 0x64}),
+                                 Event(0, {0x90, 0x3E, 0x40}), Event(240, {0x40, 0x00}), Event(0, {0xB0, 0x07, 0x32}),
+                                 Event(0, {0x90, 0x43, 0x40}), EndOfTrack()})));
 }
 
 TEST(TrakmergTest, ReportsThePercentageThenTheOutputAndQuietWritesNothing)
@@ -235,8 +233,8 @@ TEST(TrakmergTest, ExactKeepsNoRecordForNumbersAbove127)
     TempDir dir;
     SmfBuilder()
         .Header(1, 2, 96)
-        .Track(Concat({Event(0, {0xB0, 0x80, 0x05}), Event(0, {0xA0, 0x80, 0x06}), Event(96, {0x90, 0x3C, 0x40}),
-                       EndOfTrack()}))
+        .Track(Concat(
+            {Event(0, {0xB0, 0x80, 0x05}), Event(0, {0xA0, 0x80, 0x06}), Event(96, {0x90, 0x3C, 0x40}), EndOfTrack()}))
         .Track(Concat({Event(0, {0xC0, 0x09}), Event(0, {0xD0, 0x07}), EndOfTrack()}))
         .WriteTo(dir.File("in.mid"));
 
@@ -252,12 +250,12 @@ TEST(TrakmergTest, ExactKeepsNoRecordForNumbersAbove127)
 TEST(TrakmergTest, ExactResendsInTheOrderOfTheRecords)
 {
     TempDir dir;
-    const Bytes trackOneSettings = Concat({Event(0, {0xB0, 0x0A, 0x01}), Event(0, {0xB0, 0x07, 0x02}),
-                                           Event(0, {0xA0, 0x3C, 0x05}), Event(0, {0xD0, 0x06}),
-                                           Event(0, {0xE0, 0x00, 0x40}), Event(0, {0xC0, 0x03})});
-    const Bytes trackTwoSettings = Concat({Event(10, {0xB0, 0x07, 0x09}), Event(0, {0xB0, 0x0A, 0x08}),
-                                           Event(0, {0xA0, 0x3C, 0x07}), Event(0, {0xD0, 0x08}),
-                                           Event(0, {0xE0, 0x00, 0x20}), Event(0, {0xC0, 0x04})});
+    const Bytes trackOneSettings =
+        Concat({Event(0, {0xB0, 0x0A, 0x01}), Event(0, {0xB0, 0x07, 0x02}), Event(0, {0xA0, 0x3C, 0x05}),
+                Event(0, {0xD0, 0x06}), Event(0, {0xE0, 0x00, 0x40}), Event(0, {0xC0, 0x03})});
+    const Bytes trackTwoSettings =
+        Concat({Event(10, {0xB0, 0x07, 0x09}), Event(0, {0xB0, 0x0A, 0x08}), Event(0, {0xA0, 0x3C, 0x07}),
+                Event(0, {0xD0, 0x08}), Event(0, {0xE0, 0x00, 0x20}), Event(0, {0xC0, 0x04})});
     SmfBuilder()
         .Header(1, 2, 96)
         .Track(Concat({trackOneSettings, Event(96, {0x90, 0x3C, 0x40}), EndOfTrack()}))

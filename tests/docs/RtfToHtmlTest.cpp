@@ -34,7 +34,8 @@ TEST(RtfToHtml, EachConstructBecomesItsHtml)
     } cases[] = {
         {"plain paragraphs, source line breaks mean nothing", "\\pard\\plain\\s0 one \ntwo\\par\\pard three\\par",
          "<p>one two</p><p>three</p>"},
-        {"title and headings", "\\pard\\plain\\s3\\qc\\b Guide\\par\\pard\\plain\\s1 First\\par\\pard\\plain\\s2 Second\\par",
+        {"title and headings",
+         "\\pard\\plain\\s3\\qc\\b Guide\\par\\pard\\plain\\s1 First\\par\\pard\\plain\\s2 Second\\par",
          "<h1 align=\"center\"><b>Guide</b></h1><h2>First</h2><h3>Second</h3>"},
         {"bold and italic in groups, the monospaced font",
          "\\pard\\plain a {\\b bold} {\\i it} {\\f1 code} \\b on\\b0  off\\par",
@@ -52,7 +53,8 @@ TEST(RtfToHtml, EachConstructBecomesItsHtml)
          "</tr></table><p>after</p>"},
         {"escapes and special characters",
          "\\pard\\plain \\\\ \\{ \\} a\\~b c\\-d \\'e9 \\'93q\\'94 \\u8364? \\emdash  <&>\"\\par",
-         "<p>\\ { } a\xC2\xA0" "b cd \xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC \xE2\x80\x94 &lt;&amp;&gt;&quot;</p>"},
+         "<p>\\ { } a\xC2\xA0"
+         "b cd \xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC \xE2\x80\x94 &lt;&amp;&gt;&quot;</p>"},
         {"an unknown destination is skipped", "\\pard\\plain {\\*\\generator Writer;}text\\par", "<p>text</p>"},
         {"empty paragraphs leave nothing", "\\pard\\plain\\par\\pard\\plain\\par", ""},
     };

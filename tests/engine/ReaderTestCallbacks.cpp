@@ -49,9 +49,8 @@ TEST(ReaderCallbacks, SpecificControllersForwardToOnController)
 TEST(ReaderCallbacks, PitchBendRangeIsGivenBackAsItsControllers)
 {
     Bytes events = {0x03, 0xB0, 0x65, 0x00, 0x00, 0xB0, 0x64, 0x00, 0x00, 0xB0, 0x06, 0x02};
-    EXPECT_EQ(ControllerCalls(events, true),
-              (Lines{"Delta 3", "Controller 0 101 0", "Delta 0", "Controller 0 100 0", "Delta 0", "Controller 0 6 2",
-                     "Delta 0"}));
+    EXPECT_EQ(ControllerCalls(events, true), (Lines{"Delta 3", "Controller 0 101 0", "Delta 0", "Controller 0 100 0",
+                                                    "Delta 0", "Controller 0 6 2", "Delta 0"}));
 }
 
 class SysexOnlyReader : public MidiReader {
@@ -75,8 +74,8 @@ TEST(ReaderCallbacks, DefaultsReadQuietlyAndWarnOfHugePauses)
 {
     TempDir dir;
     std::string valid = dir.File("v.mid");
-    SmfBuilder::WriteFileBytes(valid, OneTrack({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C, 0x40,
-                                                0x60, 0x80, 0x3C, 0x00, 0x00, 0xF0, 0x02, 0x01, 0xF7}));
+    SmfBuilder::WriteFileBytes(valid, OneTrack({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C,
+                                                0x40, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xF0, 0x02, 0x01, 0xF7}));
     std::string paused = dir.File("p.mid");
     SmfBuilder::WriteFileBytes(paused, OneTrack(Concat({VarLen(0x1000000), {0xF8}})));
 

@@ -73,7 +73,8 @@ TEST(ReaderFraming, HeaderFailures)
         {"no header", Bytes(100, 0), {"error: missing midi header MThd"}},
         {"empty file", {}, {"error: missing midi header MThd"}},
         {"length 5", Concat({{'M', 'T', 'h', 'd', 0, 0, 0, 5, 0, 0, 0, 1, 0}, track}), {"error: illegal midi header"}},
-        {"format 3", Concat({{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 3, 0, 1, 0, 96}, track}),
+        {"format 3",
+         Concat({{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 3, 0, 1, 0, 96}, track}),
          {"error: invalid midi version"}},
         {"ends inside the header: OnHeader still sees the fields read",
          {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0},
@@ -115,13 +116,17 @@ TEST(ReaderFraming, TrackFailures)
         Bytes file;
         Lines expected;
     } cases[] = {
-        {"fewer tracks than declared", Concat({header, good}),
+        {"fewer tracks than declared",
+         Concat({header, good}),
          {"TrackStart 1 4 -1", "TrackEnd 1", "error: unexpected end of file", "error: missing midi track MTrk"}},
-        {"another chunk type", Concat({header, good, {'J', 'u', 'n', 'k', 0, 0, 0, 0}, good}),
+        {"another chunk type",
+         Concat({header, good, {'J', 'u', 'n', 'k', 0, 0, 0, 0}, good}),
          {"TrackStart 1 4 -1", "TrackEnd 1", "error: missing midi track MTrk"}},
-        {"file ends inside a track chunk header", Concat({header, good, {'M', 'T', 'r', 'k', 0, 0}}),
+        {"file ends inside a track chunk header",
+         Concat({header, good, {'M', 'T', 'r', 'k', 0, 0}}),
          {"TrackStart 1 4 -1", "TrackEnd 1", "error: unexpected end of file"}},
-        {"declared length past the end of the file", Concat({header, good, {'M', 'T', 'r', 'k', 0, 0, 1, 0}, kNote}),
+        {"declared length past the end of the file",
+         Concat({header, good, {'M', 'T', 'r', 'k', 0, 0, 1, 0}, kNote}),
          {"TrackStart 1 4 -1", "TrackEnd 1", "TrackStart 2 256 0", "NoteOn 0 60 64", "error: unexpected end of file"}},
     };
     for (const Case& c : cases) {
@@ -153,9 +158,9 @@ TEST(ReaderFraming, PauseCheckArithmetic)
         unsigned delta;
         bool huge;
     } cases[] = {
-        {96, {}, 720000, true},    // 720 x 5 ms
-        {96, {}, 719999, false},   // 719 x 5 ms
-        {960, {}, 0xFFFFFF, false},  // 0 whole ms per tick
+        {96, {}, 720000, true},                                          // 720 x 5 ms
+        {96, {}, 719999, false},                                         // 719 x 5 ms
+        {960, {}, 0xFFFFFF, false},                                      // 0 whole ms per tick
         {96, {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40}, 360000, true},  // 360 x 10 ms
         {96, {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40}, 359999, false},
         {0, {}, 0xFFFFFF, false},
@@ -193,8 +198,8 @@ TEST(ReaderFraming, ChannelScan)
     } cases[] = {
         {"channels 1 and 3", {0x00, 0x91, 0x3C, 0x40, 0x00, 0x93, 0x3C, 0x40}, 0, -2},
         {"only channel 10, with running status and other events",
-         {0x00, 0xC9, 0x01, 0x00, 0x99, 0x24, 0x40, 0x00, 0x26, 0x40, 0x00, 0xF0, 0x02, 0x01, 0xF7, 0x00, 0xFF, 0x01,
-          0x01, 0x41, 0x00, 0xF8, 0x00, 0xF2, 0x00, 0x00, 0x00, 0xF3, 0x01, 0x00, 0xB9, 0x07, 0x64},
+         {0x00, 0xC9, 0x01, 0x00, 0x99, 0x24, 0x40, 0x00, 0x26, 0x40, 0x00, 0xF0, 0x02, 0x01, 0xF7, 0x00, 0xFF,
+          0x01, 0x01, 0x41, 0x00, 0xF8, 0x00, 0xF2, 0x00, 0x00, 0x00, 0xF3, 0x01, 0x00, 0xB9, 0x07, 0x64},
          0,
          9},
         {"tempo only", {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, 0, -1},
@@ -270,13 +275,26 @@ TEST(ReaderFraming, LongEventsArriveAsFileRanges)
     } cases[] = {
         {"sysex 1023", {0x00, 0xF0, 0x87, 0x7F}, 1023, 0, "Sysex 1023"},
         {"sysex 1024", {0x00, 0xF0, 0x88, 0x00}, 1024, 0, "SysexInFile " + std::to_string(bodyAt) + " 1024"},
-        {"sysex 1024, raw", {0x00, 0xF0, 0x88, 0x00}, 1024, RawSystem,
+        {"sysex 1024, raw",
+         {0x00, 0xF0, 0x88, 0x00},
+         1024,
+         RawSystem,
          "LongEventInFile 0xF0 " + std::to_string(bodyAt) + " 1024"},
         {"meta 1024 still fits", {0x00, 0xFF, 0x01, 0x88, 0x00}, 1024, 0, "Text 1 1024 text"},
-        {"meta 1025", {0x00, 0xFF, 0x01, 0x88, 0x01}, 1025, 0, "MetaInFile 0x01 " + std::to_string(bodyAt + 1) + " 1025"},
-        {"generic meta 1024", {0x00, 0xFF, 0x01, 0x88, 0x00}, 1024, GenericMeta,
+        {"meta 1025",
+         {0x00, 0xFF, 0x01, 0x88, 0x01},
+         1025,
+         0,
+         "MetaInFile 0x01 " + std::to_string(bodyAt + 1) + " 1025"},
+        {"generic meta 1024",
+         {0x00, 0xFF, 0x01, 0x88, 0x00},
+         1024,
+         GenericMeta,
          "MetaInFile 0x01 " + std::to_string(bodyAt + 1) + " 1024"},
-        {"raw meta, whole event too large", {0x00, 0xFF, 0x01, 0x87, 0x7E}, 1022, RawSystem,
+        {"raw meta, whole event too large",
+         {0x00, 0xFF, 0x01, 0x87, 0x7E},
+         1022,
+         RawSystem,
          "LongEventInFile 0xFF " + std::to_string(bodyAt - 2) + " 1025"},
         {"raw meta that just fits", {0x00, 0xFF, 0x01, 0x87, 0x7D}, 1021, RawSystem, "Raw 0xFF 1024 01 87 7D"},
     };

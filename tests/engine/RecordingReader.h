@@ -52,7 +52,10 @@ public:
     void Error(const char* message) override { Record(std::string("error: ") + message); }
     void Warning(const char* message) override { Record(std::string("warning: ") + message); }
 
-    void OnHeader(int format, int trackCount, int division) override { Record("Header", {format, trackCount, division}); }
+    void OnHeader(int format, int trackCount, int division) override
+    {
+        Record("Header", {format, trackCount, division});
+    }
     void OnTrackStart(int number, unsigned length, int channel) override
     {
         Record("TrackStart", {number, static_cast<long long>(length), channel});

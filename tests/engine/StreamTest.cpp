@@ -51,9 +51,9 @@ TEST_F(StreamTest, ReadWindowLimits)
         unsigned count;
         bool available;
     } cases[] = {
-        {0, 1024, true},    {1976, 1024, true}, {2999, 1, true},  {2999, 2, false}, {0, 1025, false},
-        {-1, 1, false},     {3000, 0, true},    {3000, 1, false}, {1000, 100, true},  // before the current window: a refill
-        {1023, 2, true},    {0, 0, true},
+        {0, 1024, true}, {1976, 1024, true}, {2999, 1, true},  {2999, 2, false},  {0, 1025, false},
+        {-1, 1, false},  {3000, 0, true},    {3000, 1, false}, {1000, 100, true},  // before the current window: a refill
+        {1023, 2, true}, {0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.count));
@@ -82,7 +82,7 @@ TEST_F(StreamTest, ReadWindowMovesOn)
         unsigned count;
         long moveHandleTo;  // -1: the handle stays
     } cases[] = {
-        {0, 10, -1},      {1000, 100, -1},  {1900, 1024, -1}, {2924, 8, -1},    {3000, 1000, 17},
+        {0, 10, -1},       {1000, 100, -1}, {1900, 1024, -1}, {2924, 8, -1},   {3000, 1000, 17},
         {3900, 200, 4024}, {4500, 500, -1}, {4400, 600, -1},  {4999, 1, 3000},
     };
     for (const Case& c : cases) {

@@ -43,8 +43,7 @@ TEST(WriterEvents, ChannelAndSystemMessages)
         {"pitch bend top", [](MidiWriter& w) { w.WritePitchBend(1, 16383); }, {0x00, 0xE1, 0x7F, 0x7F}},
         {"song position", [](MidiWriter& w) { w.WriteSongPosition(16383); }, {0x00, 0xF2, 0x7F, 0x7F}},
         {"song select", [](MidiWriter& w) { w.WriteSongSelect(5); }, {0x00, 0xF3, 0x05}},
-        {"data bytes are not masked", [](MidiWriter& w) { w.WriteNoteOn(0, 0x1C8, 0x80); },
-         {0x00, 0x90, 0xC8, 0x80}},
+        {"data bytes are not masked", [](MidiWriter& w) { w.WriteNoteOn(0, 0x1C8, 0x80); }, {0x00, 0x90, 0xC8, 0x80}},
         {"real-time messages",
          [](MidiWriter& w) {
              w.WriteTuneRequest();
@@ -82,27 +81,56 @@ TEST(WriterEvents, ControllerShortcutsUseTheirNumbers)
 TEST(WriterEvents, RunningStatusLeavesOutOnlyRepeatedNoteStatus)
 {
     ExpectEvents({
-        {"two note-ons", [](MidiWriter& w) { w.WriteNoteOn(0, 60, 100); w.WriteNoteOn(0, 62, 100); },
+        {"two note-ons",
+         [](MidiWriter& w) {
+             w.WriteNoteOn(0, 60, 100);
+             w.WriteNoteOn(0, 62, 100);
+         },
          {0x00, 0x90, 0x3C, 0x64, 0x00, 0x3E, 0x64}},
         {"two explicit note-offs",
-         [](MidiWriter& w) { w.WriteNoteOff(2, 60, 64); w.WriteNoteOff(2, 62, 64); },
+         [](MidiWriter& w) {
+             w.WriteNoteOff(2, 60, 64);
+             w.WriteNoteOff(2, 62, 64);
+         },
          {0x00, 0x82, 0x3C, 0x40, 0x00, 0x3E, 0x40}},
         {"a controller in between",
-         [](MidiWriter& w) { w.WriteNoteOn(0, 60, 100); w.WriteController(0, 7, 1); w.WriteNoteOn(0, 60, 0x50); },
+         [](MidiWriter& w) {
+             w.WriteNoteOn(0, 60, 100);
+             w.WriteController(0, 7, 1);
+             w.WriteNoteOn(0, 60, 0x50);
+         },
          {0x00, 0x90, 0x3C, 0x64, 0x00, 0xB0, 0x07, 0x01, 0x00, 0x90, 0x3C, 0x50}},
         {"controllers always carry their status",
-         [](MidiWriter& w) { w.WriteController(0, 7, 1); w.WriteController(0, 7, 2); },
+         [](MidiWriter& w) {
+             w.WriteController(0, 7, 1);
+             w.WriteController(0, 7, 2);
+         },
          {0x00, 0xB0, 0x07, 0x01, 0x00, 0xB0, 0x07, 0x02}},
         {"a meta event in between",
-         [](MidiWriter& w) { w.WriteNoteOn(0, 60, 100); w.WriteTempo(500000); w.WriteNoteOn(0, 60, 100); },
+         [](MidiWriter& w) {
+             w.WriteNoteOn(0, 60, 100);
+             w.WriteTempo(500000);
+             w.WriteNoteOn(0, 60, 100);
+         },
          {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C, 0x64}},
-        {"another channel", [](MidiWriter& w) { w.WriteNoteOn(0, 60, 100); w.WriteNoteOn(1, 60, 100); },
+        {"another channel",
+         [](MidiWriter& w) {
+             w.WriteNoteOn(0, 60, 100);
+             w.WriteNoteOn(1, 60, 100);
+         },
          {0x00, 0x90, 0x3C, 0x64, 0x00, 0x91, 0x3C, 0x64}},
         {"not in front of a byte from 0x80 up",
-         [](MidiWriter& w) { w.WriteNoteOn(0, 60, 100); w.WriteNoteOn(0, 0x80, 0x80); w.WriteNoteOn(0, 60, 0x80); },
+         [](MidiWriter& w) {
+             w.WriteNoteOn(0, 60, 100);
+             w.WriteNoteOn(0, 0x80, 0x80);
+             w.WriteNoteOn(0, 60, 0x80);
+         },
          {0x00, 0x90, 0x3C, 0x64, 0x00, 0x90, 0x80, 0x80, 0x00, 0x3C, 0x80}},
         {"two raw note-ons",
-         [](MidiWriter& w) { w.WriteRawEvent(0x90, 2, kNote); w.WriteRawEvent(0x90, 2, kNote); },
+         [](MidiWriter& w) {
+             w.WriteRawEvent(0x90, 2, kNote);
+             w.WriteRawEvent(0x90, 2, kNote);
+         },
          {0x00, 0x90, 0x3C, 0x64, 0x00, 0x3C, 0x64}},
     });
 }
@@ -110,7 +138,10 @@ TEST(WriterEvents, RunningStatusLeavesOutOnlyRepeatedNoteStatus)
 TEST(WriterEvents, RunningStatusSwitchedOffWritesEveryStatus)
 {
     MidiWriter::UseRunningStatus = false;
-    Bytes events = EventsBeforeEnd([](MidiWriter& w) { w.WriteNoteOn(0, 60, 100); w.WriteNoteOff(0, 60, 0); });
+    Bytes events = EventsBeforeEnd([](MidiWriter& w) {
+        w.WriteNoteOn(0, 60, 100);
+        w.WriteNoteOff(0, 60, 0);
+    });
     MidiWriter::UseRunningStatus = true;
     EXPECT_EQ(Hex(events), Hex({0x00, 0x90, 0x3C, 0x64, 0x00, 0x90, 0x3C, 0x00}));
 }
@@ -118,14 +149,30 @@ TEST(WriterEvents, RunningStatusSwitchedOffWritesEveryStatus)
 TEST(WriterEvents, NoteOffOfVelocityZeroFollowsANoteOn)
 {
     ExpectEvents({
-        {"same channel", [](MidiWriter& w) { w.WriteNoteOn(0, 60, 100); w.WriteNoteOff(0, 60, 0); },
+        {"same channel",
+         [](MidiWriter& w) {
+             w.WriteNoteOn(0, 60, 100);
+             w.WriteNoteOff(0, 60, 0);
+         },
          {0x00, 0x90, 0x3C, 0x64, 0x00, 0x3C, 0x00}},
-        {"other channel", [](MidiWriter& w) { w.WriteNoteOn(1, 60, 100); w.WriteNoteOff(0, 60, 0); },
+        {"other channel",
+         [](MidiWriter& w) {
+             w.WriteNoteOn(1, 60, 100);
+             w.WriteNoteOff(0, 60, 0);
+         },
          {0x00, 0x91, 0x3C, 0x64, 0x00, 0x90, 0x3C, 0x00}},
-        {"after a controller", [](MidiWriter& w) { w.WriteController(0, 7, 100); w.WriteNoteOff(0, 60, 0); },
+        {"after a controller",
+         [](MidiWriter& w) {
+             w.WriteController(0, 7, 100);
+             w.WriteNoteOff(0, 60, 0);
+         },
          {0x00, 0xB0, 0x07, 0x64, 0x00, 0x80, 0x3C, 0x00}},
         {"first in the track", [](MidiWriter& w) { w.WriteNoteOff(0, 60, 0); }, {0x00, 0x80, 0x3C, 0x00}},
-        {"with a velocity", [](MidiWriter& w) { w.WriteNoteOn(0, 60, 100); w.WriteNoteOff(0, 60, 64); },
+        {"with a velocity",
+         [](MidiWriter& w) {
+             w.WriteNoteOn(0, 60, 100);
+             w.WriteNoteOff(0, 60, 64);
+         },
          {0x00, 0x90, 0x3C, 0x64, 0x00, 0x80, 0x3C, 0x40}},
     });
 }
@@ -135,15 +182,17 @@ TEST(WriterEvents, MetaEvents)
     const unsigned char text[] = {'a', 'b', 'c'};
     ExpectEvents({
         {"tempo", [](MidiWriter& w) { w.WriteTempo(500000); }, {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}},
-        {"time signature", [](MidiWriter& w) { w.WriteTimeSignature(6, 8, 24, 8); },
+        {"time signature",
+         [](MidiWriter& w) { w.WriteTimeSignature(6, 8, 24, 8); },
          {0x00, 0xFF, 0x58, 0x04, 0x06, 0x03, 0x18, 0x08}},
         {"key signature", [](MidiWriter& w) { w.WriteKeySignature(-3, 1); }, {0x00, 0xFF, 0x59, 0x02, 0xFD, 0x01}},
-        {"smpte offset", [](MidiWriter& w) { w.WriteSmpteOffset(1, 10, 0, 0, 0, 0); },
+        {"smpte offset",
+         [](MidiWriter& w) { w.WriteSmpteOffset(1, 10, 0, 0, 0, 0); },
          {0x00, 0xFF, 0x54, 0x05, 0x2A, 0x00, 0x00, 0x00, 0x00}},
-        {"smpte hours masked", [](MidiWriter& w) { w.WriteSmpteOffset(3, 33, 1, 2, 3, 4); },
+        {"smpte hours masked",
+         [](MidiWriter& w) { w.WriteSmpteOffset(3, 33, 1, 2, 3, 4); },
          {0x00, 0xFF, 0x54, 0x05, 0x61, 0x01, 0x02, 0x03, 0x04}},
-        {"sequence number", [](MidiWriter& w) { w.WriteSequenceNumber(0x1234); },
-         {0x00, 0xFF, 0x00, 0x02, 0x12, 0x34}},
+        {"sequence number", [](MidiWriter& w) { w.WriteSequenceNumber(0x1234); }, {0x00, 0xFF, 0x00, 0x02, 0x12, 0x34}},
         {"channel prefix", [](MidiWriter& w) { w.WriteChannelPrefix(9); }, {0x00, 0xFF, 0x20, 0x01, 0x09}},
         {"port prefix", [](MidiWriter& w) { w.WritePortPrefix(2); }, {0x00, 0xFF, 0x21, 0x01, 0x02}},
         {"text", [&](MidiWriter& w) { w.WriteText(3, 3, text); }, {0x00, 0xFF, 0x03, 0x03, 'a', 'b', 'c'}},
@@ -154,8 +203,8 @@ TEST(WriterEvents, MetaEvents)
 TEST(WriterEvents, TimeSignatureDenominatorBecomesItsExponent)
 {
     const std::vector<std::pair<int, int>> exponents = {
-        {1, 0}, {2, 1}, {4, 2}, {8, 3}, {16, 4}, {32, 5}, {64, 6}, {128, 7}, {256, 8},
-        {0, 2}, {3, 2}, {12, 2}, {512, 2}, {-4, 2},
+        {1, 0},   {2, 1},   {4, 2}, {8, 3}, {16, 4}, {32, 5},  {64, 6},
+        {128, 7}, {256, 8}, {0, 2}, {3, 2}, {12, 2}, {512, 2}, {-4, 2},
     };
     for (const auto& entry : exponents) {
         const int denominator = entry.first;
@@ -169,19 +218,27 @@ TEST(WriterEvents, TimeSignatureDenominatorBecomesItsExponent)
 TEST(WriterEvents, SysexBodiesEndAtTheirFirstF7)
 {
     ExpectEvents({
-        {"leading F0 skipped", [](MidiWriter& w) { w.WriteSysex(6, kSysexWithF0); },
+        {"leading F0 skipped",
+         [](MidiWriter& w) { w.WriteSysex(6, kSysexWithF0); },
          {0x00, 0xF0, 0x05, 0x43, 0x10, 0x4C, 0x00, 0xF7}},
-        {"F7 added", [](MidiWriter& w) { w.WriteSysex(3, kSysexWithoutF7); },
+        {"F7 added",
+         [](MidiWriter& w) { w.WriteSysex(3, kSysexWithoutF7); },
          {0x00, 0xF0, 0x04, 0x41, 0x10, 0x42, 0xF7}},
-        {"bytes after the first F7 dropped", [](MidiWriter& w) { w.WriteSysex(5, kSysexWithTail); },
+        {"bytes after the first F7 dropped",
+         [](MidiWriter& w) { w.WriteSysex(5, kSysexWithTail); },
          {0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7}},
         {"only F0", [](MidiWriter& w) { w.WriteSysex(1, kOnlyF0); }, {0x00, 0xF0, 0x01, 0xF7}},
-        {"length 0 runs to the F7", [](MidiWriter& w) { w.WriteSysex(0, kSysexWithF0); },
+        {"length 0 runs to the F7",
+         [](MidiWriter& w) { w.WriteSysex(0, kSysexWithF0); },
          {0x00, 0xF0, 0x05, 0x43, 0x10, 0x4C, 0x00, 0xF7}},
-        {"raw sysex", [](MidiWriter& w) { w.WriteRawEvent(0xF0, 3, kSysexWithoutF7); },
+        {"raw sysex",
+         [](MidiWriter& w) { w.WriteRawEvent(0xF0, 3, kSysexWithoutF7); },
          {0x00, 0xF0, 0x04, 0x41, 0x10, 0x42, 0xF7}},
         {"sysex status is not left out",
-         [](MidiWriter& w) { w.WriteSysex(3, kSysexWithoutF7); w.WriteSysex(3, kSysexWithoutF7); },
+         [](MidiWriter& w) {
+             w.WriteSysex(3, kSysexWithoutF7);
+             w.WriteSysex(3, kSysexWithoutF7);
+         },
          {0x00, 0xF0, 0x04, 0x41, 0x10, 0x42, 0xF7, 0x00, 0xF0, 0x04, 0x41, 0x10, 0x42, 0xF7}},
     });
 }
@@ -190,11 +247,14 @@ TEST(WriterEvents, ResetMessages)
 {
     ExpectEvents({
         {"GM", [](MidiWriter& w) { w.WriteGmReset(); }, {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
-        {"GS", [](MidiWriter& w) { w.WriteGsReset(); },
+        {"GS",
+         [](MidiWriter& w) { w.WriteGsReset(); },
          {0x00, 0xF0, 0x0A, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}},
-        {"GS exit", [](MidiWriter& w) { w.WriteGsExit(); },
+        {"GS exit",
+         [](MidiWriter& w) { w.WriteGsExit(); },
          {0x00, 0xF0, 0x0A, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x7F, 0x42, 0xF7}},
-        {"XG", [](MidiWriter& w) { w.WriteXgReset(); },
+        {"XG",
+         [](MidiWriter& w) { w.WriteXgReset(); },
          {0x00, 0xF0, 0x08, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}},
     });
 }
@@ -202,10 +262,13 @@ TEST(WriterEvents, ResetMessages)
 TEST(WriterEvents, RawEvents)
 {
     ExpectEvents({
-        {"raw tempo", [](MidiWriter& w) { w.AddDelta(5); w.WriteRawEvent(0xFF, 5, kRawTempo); },
+        {"raw tempo",
+         [](MidiWriter& w) {
+             w.AddDelta(5);
+             w.WriteRawEvent(0xFF, 5, kRawTempo);
+         },
          {0x05, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}},
-        {"raw system message without data", [](MidiWriter& w) { w.WriteRawEvent(0xF8, 0, nullptr); },
-         {0x00, 0xF8}},
+        {"raw system message without data", [](MidiWriter& w) { w.WriteRawEvent(0xF8, 0, nullptr); }, {0x00, 0xF8}},
     });
 }
 
@@ -253,17 +316,23 @@ TEST(WriterEvents, EventsFromAnotherFileRestoreItsPosition)
         Bytes expected;
     };
     const std::vector<FileCase> cases = {
-        {"sysex with F0", [](MidiWriter& w, FILE* f) { w.WriteSysexFromFile(f, 1, 9); },
+        {"sysex with F0",
+         [](MidiWriter& w, FILE* f) { w.WriteSysexFromFile(f, 1, 9); },
          {0x00, 0xF0, 0x03, 0x43, 0x10, 0xF7}},
-        {"sysex without F7", [](MidiWriter& w, FILE* f) { w.WriteSysexFromFile(f, 6, 2); },
+        {"sysex without F7",
+         [](MidiWriter& w, FILE* f) { w.WriteSysexFromFile(f, 6, 2); },
          {0x00, 0xF0, 0x03, 0x41, 0x42, 0xF7}},
-        {"long raw sysex", [](MidiWriter& w, FILE* f) { w.WriteLongEventFromFile(0xF0, f, 2, 3); },
+        {"long raw sysex",
+         [](MidiWriter& w, FILE* f) { w.WriteLongEventFromFile(0xF0, f, 2, 3); },
          {0x00, 0xF0, 0x03, 0x43, 0x10, 0xF7}},
-        {"meta", [](MidiWriter& w, FILE* f) { w.WriteMetaFromFile(0x01, f, 8, 2); },
+        {"meta",
+         [](MidiWriter& w, FILE* f) { w.WriteMetaFromFile(0x01, f, 8, 2); },
          {0x00, 0xFF, 0x01, 0x02, 'y', 'z'}},
-        {"long raw meta", [](MidiWriter& w, FILE* f) { w.WriteLongEventFromFile(0xFF, f, 6, 4); },
+        {"long raw meta",
+         [](MidiWriter& w, FILE* f) { w.WriteLongEventFromFile(0xFF, f, 6, 4); },
          {0x00, 0xFF, 0x41, 0x42, 'y', 'z'}},
-        {"meta running past the end of the file", [](MidiWriter& w, FILE* f) { w.WriteMetaFromFile(0x01, f, 8, 4); },
+        {"meta running past the end of the file",
+         [](MidiWriter& w, FILE* f) { w.WriteMetaFromFile(0x01, f, 8, 4); },
          {0x00, 0xFF, 0x01, 0x02, 'y', 'z'}},
         {"no file", [](MidiWriter& w, FILE*) { w.WriteSysexFromFile(nullptr, 0, 4); }, {}},
         {"offset beyond the file", [](MidiWriter& w, FILE* f) { w.WriteSysexFromFile(f, 50, 4); }, {}},
@@ -317,8 +386,21 @@ TEST(WriterEvents, LongEventsCrossTheWindow)
     });
     Bytes length = VarLen(static_cast<uint32_t>(body.size()));
     Bytes sysexLength = VarLen(static_cast<uint32_t>(body.size() + 1));
-    Bytes expected = Concat({{0x00, 0xFF, 0x01}, length, body, VarLen(200), {0xFF, 0x02}, length, body,
-                             {0x00, 0xF0}, sysexLength, body, {0xF7}, {0x00, 0xF0}, sysexLength, body, {0xF7}});
+    Bytes expected = Concat({{0x00, 0xFF, 0x01},
+                             length,
+                             body,
+                             VarLen(200),
+                             {0xFF, 0x02},
+                             length,
+                             body,
+                             {0x00, 0xF0},
+                             sysexLength,
+                             body,
+                             {0xF7},
+                             {0x00, 0xF0},
+                             sysexLength,
+                             body,
+                             {0xF7}});
     EXPECT_EQ(events, expected);
     EXPECT_EQ(source.Position(), 3);
 }

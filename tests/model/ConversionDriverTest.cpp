@@ -6,7 +6,6 @@
 #include <set>
 
 #include "ConversionDriver.h"
-#include "common/ConverterProgress.h"
 #include "DriverFileNames.h"
 #include "DriverSession.h"
 #include "DriverStrings.h"
@@ -16,6 +15,7 @@
 #include "RecordingPrompts.h"
 #include "RefusingFileSystem.h"
 #include "TempDir.h"
+#include "common/ConverterProgress.h"
 
 namespace {
 
@@ -149,8 +149,7 @@ TEST_F(ConversionDriverTest, ConverterFailureRestoresTheSource)
         const ConversionOutcome outcome = driver.ConvertFile(path, c.source, c.target);
 
         // The converter's own refusal is kept for the user, not printed on the terminal.
-        EXPECT_NE(outcome.converterOutput.find(c.refusal), std::string::npos)
-            << outcome.converterOutput;
+        EXPECT_NE(outcome.converterOutput.find(c.refusal), std::string::npos) << outcome.converterOutput;
         const std::string backup = StripExtension(path) + ".bak";
         EXPECT_EQ(SmfBuilder::ReadFileBytes(path), original);
         EXPECT_EQ(SmfBuilder::ReadFileBytes(backup), original);

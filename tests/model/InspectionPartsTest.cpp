@@ -82,10 +82,10 @@ TEST(MidiText, KeepsValidUtf8AndReadsEveryOtherByteAsLatin1)
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5"},
         {"caf\xE9", "caf\xC3\xA9"},
         {"\xFF\x80", "\xC3\xBF\xC2\x80"},
-        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                      // overlong
-        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},          // a surrogate
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                          // overlong
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},              // a surrogate
         {"\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},  // above U+10FFFF
-        {"\xE2\x82", "\xC3\xA2\xC2\x82"},                      // cut short
+        {"\xE2\x82", "\xC3\xA2\xC2\x82"},                          // cut short
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const auto& test : cases)
@@ -123,7 +123,8 @@ TEST(InspectionText, WritesTimesNotesAndTextsForReading)
     EXPECT_EQ(NoteName(0), "C-1");
     EXPECT_EQ(NoteName(127), "G9");
     EXPECT_EQ(NoteName(128), "");
-    EXPECT_EQ(QuotedText("say \"hi\"\\\n\t\x1B[2J\x7F caf\xE9"), "\"say \\\"hi\\\"\\\\\\n\\t\\x1B[2J\\x7F caf\xC3\xA9\"");
+    EXPECT_EQ(QuotedText("say \"hi\"\\\n\t\x1B[2J\x7F caf\xE9"),
+              "\"say \\\"hi\\\"\\\\\\n\\t\\x1B[2J\\x7F caf\xC3\xA9\"");
 }
 
 TEST(InspectionText, PreviewsWhatEachConversionWrites)
@@ -140,8 +141,9 @@ TEST(InspectionText, PreviewsWhatEachConversionWrites)
               "to format 0: no shared channel is set differently by two tracks; the exact merge adds nothing");
     format1.conflicts.push_back({2, 1, 3, "program"});
     format1.conflictCount = 4;
-    EXPECT_EQ(ConversionPreview(format1), "to format 0: 4 settings of shared channels differ between tracks (first: "
-                                          "channel 3, program, tracks 1 and 3); the exact merge re-sends them before notes");
+    EXPECT_EQ(ConversionPreview(format1),
+              "to format 0: 4 settings of shared channels differ between tracks (first: "
+              "channel 3, program, tracks 1 and 3); the exact merge re-sends them before notes");
 
     Inspection format2 = format0;
     format2.format = 2;

@@ -26,8 +26,9 @@ Bytes Text(const std::string& text)
 
 Bytes Tempo(uint32_t delta, uint32_t microseconds)
 {
-    return Meta(delta, 0x51, {static_cast<unsigned char>(microseconds >> 16),
-                              static_cast<unsigned char>(microseconds >> 8), static_cast<unsigned char>(microseconds)});
+    return Meta(delta, 0x51,
+                {static_cast<unsigned char>(microseconds >> 16), static_cast<unsigned char>(microseconds >> 8),
+                 static_cast<unsigned char>(microseconds)});
 }
 
 Bytes TimeSignature(uint32_t delta, unsigned char numerator, unsigned char denominatorPower)
@@ -125,7 +126,7 @@ TEST_F(InspectorTest, TimesEachSongOfAFormat2FileByItsOwnTempo)
     SmfBuilder smf;
     smf.Header(2, -1, 96)
         .Track(Concat({Tempo(0, 250000), Note(0, 60), EndOfTrack(96)}))  // 192 ticks at 0.25 s a quarter
-        .Track(Concat({Note(1, 62), EndOfTrack(192)}));                 // 288 ticks at the default 0.5 s
+        .Track(Concat({Note(1, 62), EndOfTrack(192)}));                  // 288 ticks at the default 0.5 s
     Inspection result = Inspect(smf.Build());
     ASSERT_EQ(result.tracks.size(), 2u);
     EXPECT_DOUBLE_EQ(result.tracks[0].seconds.value_or(-1), 0.5);
@@ -159,11 +160,11 @@ TEST_F(InspectorTest, SortsTextsByKindAndCutsLongOnes)
     // after it are still read in place.
     std::string longText(3000, 'x');
     SmfBuilder smf;
-    smf.Header(0, -1, 96)
-        .Track(Concat({Meta(0, 0x02, Text("(c) us")), Meta(0, 0x01, Text(longText)), Meta(0, 0x05, Text("la")),
-                       Meta(0, 0x05, Text("lu")), Meta(0, 0x06, Text("Verse")), Meta(0, 0x07, Text("cue")),
-                       Meta(0, 0x04, Text("Piano")), Meta(0, 0x0C, Text("other")), Meta(0, 0x59, {0xFD, 1}),
-                       Note(0, 60), EndOfTrack()}));
+    smf.Header(0, -1, 96).Track(
+        Concat({Meta(0, 0x02, Text("(c) us")), Meta(0, 0x01, Text(longText)), Meta(0, 0x05, Text("la")),
+                Meta(0, 0x05, Text("lu")), Meta(0, 0x06, Text("Verse")), Meta(0, 0x07, Text("cue")),
+                Meta(0, 0x04, Text("Piano")), Meta(0, 0x0C, Text("other")), Meta(0, 0x59, {0xFD, 1}), Note(0, 60),
+                EndOfTrack()}));
     Inspection result = Inspect(smf.Build());
     ASSERT_EQ(result.status, InspectionStatus::Ok);
     EXPECT_EQ(result.copyrights.first, std::vector<std::string>{"(c) us"});
@@ -207,15 +208,31 @@ std::vector<ReportCase> ReportCases()
         {"a valid file", format1, InspectionStatus::Ok, nullptr, 0, {}},
         {"text", Text("no music\n"), InspectionStatus::NotMidi, "missing midi header MThd", 0, {}},
         {"format 3", format3, InspectionStatus::NotMidi, "invalid midi version", 0, {}},
-        {"cut short", CutShortFormat1(), InspectionStatus::Damaged, "unexpected end of file",
-         static_cast<long long>(format1.size()) - 3, {}},  // where the end of track was
-        {"second track tag spoiled", spoiled, InspectionStatus::Damaged, "missing midi track MTrk",
-         static_cast<long long>(secondTrack), {}},
-        {"header length past the end", longHeader, InspectionStatus::Damaged, "missing midi track MTrk",
-         static_cast<long long>(longHeader.size()), {}},
+        {"cut short",
+         CutShortFormat1(),
+         InspectionStatus::Damaged,
+         "unexpected end of file",
+         static_cast<long long>(format1.size()) - 3,
+         {}},  // where the end of track was
+        {"second track tag spoiled",
+         spoiled,
+         InspectionStatus::Damaged,
+         "missing midi track MTrk",
+         static_cast<long long>(secondTrack),
+         {}},
+        {"header length past the end",
+         longHeader,
+         InspectionStatus::Damaged,
+         "missing midi track MTrk",
+         static_cast<long long>(longHeader.size()),
+         {}},
         {"undefined status F4", illegal, InspectionStatus::Damaged, "unexpected command byte F4", 22 + 9, {}},
         {"note above 127", badNote, InspectionStatus::Ok, nullptr, 0, {{"invalid note value used", 23}}},
-        {"bytes after the end of track", garbage, InspectionStatus::Ok, nullptr, 0,
+        {"bytes after the end of track",
+         garbage,
+         InspectionStatus::Ok,
+         nullptr,
+         0,
          {{"4 bytes garbage at end of track 1", 23}}},
         {"format 0 over two tracks", twoTracks, InspectionStatus::Ok, nullptr, 0, {{"wrong midi type", 0}}},
     };

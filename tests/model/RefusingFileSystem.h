@@ -12,10 +12,7 @@ public:
     {
         return !refuseBackupCopy && DiskFileSystem::CopyWithoutOverwrite(from, to);
     }
-    bool IsWritable(const std::string& path) override
-    {
-        return !writeProtected && DiskFileSystem::IsWritable(path);
-    }
+    bool IsWritable(const std::string& path) override { return !writeProtected && DiskFileSystem::IsWritable(path); }
 
     bool refuseBackupCopy = false;  // as if the directory could not be written
     bool writeProtected = false;    // as if the source were read-only

@@ -31,8 +31,7 @@ void Falsify(const std::string& path)
 }
 
 // Doubles of the entries: the real converter, then one byte of its output changed.
-template <ConverterEntry Real>
-int FalsifyingTwoFileTool(int argc, const char* const* argv)
+template <ConverterEntry Real> int FalsifyingTwoFileTool(int argc, const char* const* argv)
 {
     const int result = Real(argc, argv);
     Falsify(argv[argc - 1]);
@@ -69,13 +68,21 @@ TEST_F(VerifiedConversionTest, AWrongInPlaceResultIsCaughtAndTheOriginalRestored
         DriverConverters planted;  // the route's first converter goes wrong
         const char* difference;    // the last note-off of the source, its velocity changed
     } routes[] = {
-        {kFormat0, kFormat1, {chansplt, trakmerg_main, songsplt_main, songpack_main},
+        {kFormat0,
+         kFormat1,
+         {chansplt, trakmerg_main, songsplt_main, songpack_main},
          "first difference: the source has 81 40 40 at tick 192, the converted file 81 40 41 at tick 192"},
-        {kFormat0, kFormat2, {chansplt_main, trakmerg_main, songsplt_main, songpack},
+        {kFormat0,
+         kFormat2,
+         {chansplt_main, trakmerg_main, songsplt_main, songpack},
          "first difference: the source has 81 40 40 at tick 192, the converted file 81 40 41 at tick 192"},
-        {kFormat1, kFormat0, {chansplt_main, trakmerg, songsplt_main, songpack_main},
+        {kFormat1,
+         kFormat0,
+         {chansplt_main, trakmerg, songsplt_main, songpack_main},
          "first difference: the source has 81 40 40 at tick 106, the converted file 81 40 41 at tick 106"},
-        {kFormat1, kFormat2, {chansplt_main, trakmerg, songsplt_main, songpack_main},
+        {kFormat1,
+         kFormat2,
+         {chansplt_main, trakmerg, songsplt_main, songpack_main},
          "first difference: the source has 81 40 40 at tick 106, the converted file 81 40 41 at tick 106"},
     };
     for (const auto& route : routes) {
@@ -126,9 +133,10 @@ TEST_F(VerifiedConversionTest, AWrongSongFileIsCaughtAndRemoved)
 TEST(ConversionCheckTest, RealConversionsMatchAndChangedOnesDoNot)
 {
     TempDir dir;
-    const Bytes events = Concat({fixtures::TempoEvent(), fixtures::Note(0, 60), Bytes{0x00, 0xF0, 0x03, 0x43, 0x12, 0xF7},
-                                 Bytes{0x05, 0xFF, 0x01, 0x02, 'h', 'i'}, Bytes{0x00, 0xB3, 0x07, 0x64},
-                                 Bytes{0x10, 0xE9, 0x00, 0x40}, fixtures::Note(9, 36, 3), EndOfTrack()});
+    const Bytes events =
+        Concat({fixtures::TempoEvent(), fixtures::Note(0, 60), Bytes{0x00, 0xF0, 0x03, 0x43, 0x12, 0xF7},
+                Bytes{0x05, 0xFF, 0x01, 0x02, 'h', 'i'}, Bytes{0x00, 0xB3, 0x07, 0x64}, Bytes{0x10, 0xE9, 0x00, 0x40},
+                fixtures::Note(9, 36, 3), EndOfTrack()});
     SmfBuilder().Header(0, -1, fixtures::kDivision).Track(events).WriteTo(dir.File("zero.mid"));
     const struct {
         ConverterEntry entry;
@@ -163,8 +171,13 @@ TEST(ConversionCheckTest, LongEventsAreComparedToTheirLastByte)
     const std::string source = dir.File("tracks.mid");
     const std::string result = dir.File("merged.mid");
     const auto events = [](const Bytes& sysex, const Bytes& text) {
-        return Concat({{0x00, 0xF0}, VarLen(static_cast<uint32_t>(sysex.size() + 1)), sysex, {0xF7, 0x00, 0xFF, 0x01},
-                       VarLen(static_cast<uint32_t>(text.size())), text, EndOfTrack()});
+        return Concat({{0x00, 0xF0},
+                       VarLen(static_cast<uint32_t>(sysex.size() + 1)),
+                       sysex,
+                       {0xF7, 0x00, 0xFF, 0x01},
+                       VarLen(static_cast<uint32_t>(text.size())),
+                       text,
+                       EndOfTrack()});
     };
     const std::string sysexShown = "F0 00 01 02 03 04 05 06 07 08 09 0A ... at tick 0";
     const std::string textShown = "FF 01 00 01 02 03 04 05 06 07 08 09 ... at tick 0";

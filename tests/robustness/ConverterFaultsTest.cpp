@@ -200,7 +200,8 @@ TEST(ConverterFaults, SongSplitWritesNoSongWhenAnOutputFails)
         c.block(dir.File("song2.mid"));
 
         testing::internal::CaptureStderr();
-        const int result = RunEntry(songsplt_main, {"songsplt", "-q", "-prefix", dir.File("song"), dir.File("songs.mid")});
+        const int result =
+            RunEntry(songsplt_main, {"songsplt", "-q", "-prefix", dir.File("song"), dir.File("songs.mid")});
         const std::string errors = testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(result, 1);

@@ -5,15 +5,15 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,8 +162,8 @@ TEST(SafeWrites, ToolsOnAFullFileSystemKeepTheOldDestination)
         GTEST_SKIP() << "no tmpfs can be mounted here";
     for (const ToolCase& tool : kTools)
         ExpectOutOfRoomKeepsTheDestination(
-            tool, disk.Path(), "No space left on device", [&] { return disk.Listing(); },
-            [&] { disk.LeaveRoom(8192); }, [&] { fs::remove(disk.File("filler")); });
+            tool, disk.Path(), "No space left on device", [&] { return disk.Listing(); }, [&] { disk.LeaveRoom(8192); },
+            [&] { fs::remove(disk.File("filler")); });
 }
 
 TEST(SafeWrites, ToolsAtAFileSizeLimitKeepTheOldDestination)
@@ -217,7 +217,8 @@ TEST(SafeWrites, OutputsThatCannotBeSeekedAreNamedSo)
     close(reader);
 
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(errors, "error: write error on " + pipe + ": not seekable (a pipe or a terminal cannot take a MIDI file)\n");
+    EXPECT_EQ(errors,
+              "error: write error on " + pipe + ": not seekable (a pipe or a terminal cannot take a MIDI file)\n");
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(dir.Names(), (Names{"in.mid", "pipe"}));
 }
@@ -283,8 +284,7 @@ TEST_F(DriverOnAFullDisk, ABackupPastTheFileSizeLimitIsNotKept)
 }
 
 // Forks a child that runs work and ends with its result; the child's reports go nowhere.
-template <typename Work>
-pid_t Spawn(Work work)
+template <typename Work> pid_t Spawn(Work work)
 {
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -458,16 +458,17 @@ TEST(SafeWrites, EightConversionsAtOnceInOneFolderAreAllCorrect)
                 expected.push_back(name + ".mid");
                 if (route.source == kFormat1) {
                     expected.push_back(name + ".bak");
-                    EXPECT_TRUE(ConversionCheck::InPlace(dir.File(name + ".bak"), kFormat1, dir.File(name + ".mid"),
-                                                         kFormat2)
-                                    .Matches())
+                    EXPECT_TRUE(
+                        ConversionCheck::InPlace(dir.File(name + ".bak"), kFormat1, dir.File(name + ".mid"), kFormat2)
+                            .Matches())
                         << name;
                     continue;
                 }
                 for (int song = 1; song <= 3; ++song) {
                     const std::string file = name + std::to_string(song) + ".mid";
                     expected.push_back(file);
-                    EXPECT_TRUE(ConversionCheck::Song(dir.File(name + ".mid"), song, dir.File(file), kFormat1).Matches())
+                    EXPECT_TRUE(
+                        ConversionCheck::Song(dir.File(name + ".mid"), song, dir.File(file), kFormat1).Matches())
                         << file;
                 }
             }

@@ -15,8 +15,7 @@
 #include "RecordingPrompts.h"
 #include "TempDir.h"
 
-template <class Disk>
-class DriverSession : public ::testing::Test {
+template <class Disk> class DriverSession : public ::testing::Test {
 protected:
     DriverSession() { dir.Enter(); }
 

@@ -13,7 +13,7 @@ inline std::string PeerFilesDir()
 }
 
 // Skips the calling test, naming the folder, when the collection is absent.
-#define SKIP_WITHOUT_PEER_FILES()                                                          \
-    if (!std::filesystem::is_directory(PeerFilesDir()))                                    \
-    GTEST_SKIP() << "the peer test files are not there: " << PeerFilesDir()                \
+#define SKIP_WITHOUT_PEER_FILES()                                                                                      \
+    if (!std::filesystem::is_directory(PeerFilesDir()))                                                                \
+    GTEST_SKIP() << "the peer test files are not there: " << PeerFilesDir()                                            \
                  << " (set CADENZOR_TESTDATA_DIR to the collection's folder)"

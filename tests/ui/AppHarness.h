@@ -14,10 +14,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTreeView>
-#include <QMenu>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QTreeView>
 
 #include <algorithm>
 #include <memory>

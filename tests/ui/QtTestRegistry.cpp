@@ -37,7 +37,9 @@ bool IsTestFunction(const QMetaMethod& method)
 
 class QtTestCase : public testing::Test {
 public:
-    QtTestCase(const QtTestFactory& factory, std::string function) : m_factory(factory), m_function(std::move(function)) {}
+    QtTestCase(const QtTestFactory& factory, std::string function) : m_factory(factory), m_function(std::move(function))
+    {
+    }
     void TestBody() override
     {
         std::unique_ptr<QObject> test = m_factory();
@@ -61,8 +63,9 @@ void RegisterAll()
                 continue;
             std::string function = method.name().toStdString();
             QtTestFactory factory = entry.factory;
-            testing::RegisterTest(entry.name, function.c_str(), nullptr, nullptr, __FILE__, __LINE__,
-                                  [factory, function]() -> testing::Test* { return new QtTestCase(factory, function); });
+            testing::RegisterTest(
+                entry.name, function.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                [factory, function]() -> testing::Test* { return new QtTestCase(factory, function); });
         }
     }
 }

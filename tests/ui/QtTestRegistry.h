@@ -12,6 +12,6 @@ using QtTestFactory = std::function<std::unique_ptr<QObject>()>;
 // Returns true so that it can initialise a static.
 bool RegisterQtTestClass(const char* className, QtTestFactory factory);
 
-#define CADENZOR_QTEST(TestClass)                                                                 \
-    static const bool TestClass##_registered =                                                    \
+#define CADENZOR_QTEST(TestClass)                                                                                      \
+    static const bool TestClass##_registered =                                                                         \
         RegisterQtTestClass(#TestClass, [] { return std::unique_ptr<QObject>(new TestClass); });

@@ -150,10 +150,14 @@ private slots:
         QTest::addColumn<QString>("opener");
         QTest::addColumn<QString>("message");
         QTest::newRow("opened") << "exit 0" << QString();
-        QTest::newRow("file missing") << "exit 2" << "The file %1 was not found.";
-        QTest::newRow("no handler") << "exit 3" << "There is no application associated with the extension of file %1";
-        QTest::newRow("action failed") << "exit 4" << "The operating system denied access to file %1";
-        QTest::newRow("no opener at all") << QString() << "There is no application associated with the extension of file %1";
+        QTest::newRow("file missing") << "exit 2"
+                                      << "The file %1 was not found.";
+        QTest::newRow("no handler") << "exit 3"
+                                    << "There is no application associated with the extension of file %1";
+        QTest::newRow("action failed") << "exit 4"
+                                       << "The operating system denied access to file %1";
+        QTest::newRow("no opener at all")
+            << QString() << "There is no application associated with the extension of file %1";
     }
     void openerResultsGiveTheShellMessages()
     {
@@ -204,7 +208,8 @@ private slots:
             QTRY_VERIFY(harness.App().HelpWindowOf(name) != nullptr);
             HelpWindow* window = harness.App().HelpWindowOf(name);
             QVERIFY(window->isVisible());
-            QVERIFY2(window->windowTitle().startsWith(QString::fromLatin1(document.title)), qPrintable(window->windowTitle()));
+            QVERIFY2(window->windowTitle().startsWith(QString::fromLatin1(document.title)),
+                     qPrintable(window->windowTitle()));
             QString text = window->PlainText();
             for (const QString& phrase : Phrases(QString::fromLatin1(document.document)))
                 QVERIFY2(text.contains(phrase), qPrintable(name + ": " + phrase));

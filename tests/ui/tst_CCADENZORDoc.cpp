@@ -28,7 +28,9 @@ private slots:
         AppHarness harness(dir.Path());
         harness.ui.fileChoices.push_back(QPath(song));
         harness.Trigger(kIdFileOpen);
-        QCOMPARE(harness.ui.fileDialogFilters, QStringList({"MIDI Files (*.mid);;Karaoke Midi Files (*.kar);;RIFF Midi Files (*.rmi);;All Files (*)"}));
+        QCOMPARE(
+            harness.ui.fileDialogFilters,
+            QStringList({"MIDI Files (*.mid);;Karaoke Midi Files (*.kar);;RIFF Midi Files (*.rmi);;All Files (*)"}));
         QCOMPARE(harness.ui.fileDialogSuffixes, QStringList({"mid"}));
         QCOMPARE(harness.ui.fileDialogMustExist, QList<bool>({true}));
         QCOMPARE(harness.Frame().MdiArea()->subWindowList().size(), 1);
@@ -91,8 +93,9 @@ private slots:
         harness.ui.fileChoices.push_back(chosen);
         harness.Trigger(kIdBrowse);
 
-        QCOMPARE(harness.ui.fileDialogFilters,
-                 QStringList({"Midi Files (*.mid);;Karaoke Midi Files (*.kar);;RIFF Midi Files (*.rmi);;All Files (*)"}));
+        QCOMPARE(
+            harness.ui.fileDialogFilters,
+            QStringList({"Midi Files (*.mid);;Karaoke Midi Files (*.kar);;RIFF Midi Files (*.rmi);;All Files (*)"}));
         QCOMPARE(harness.ui.fileDialogMustExist, QList<bool>({false}));
         QString directory = QPath(dir.Path()) + "/";
         QCOMPARE(harness.Frame().ActiveChild()->windowTitle(), directory);

@@ -18,10 +18,10 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QScrollBar>
-#include <QStatusBar>
-#include <QTimer>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -77,8 +77,10 @@ private slots:
         QCOMPARE(harness.Frame().statusBar()->currentMessage(), QStringLiteral("4 MIDI files"));
         QString d = QPath(dir.Path()) + "/";
         QHeaderView* header = ListBoxOf(view)->header();
-        QCOMPARE(header->model()->headerData(FileListModel::kNameColumn, Qt::Horizontal).toString(), QStringLiteral("Filename"));
-        QCOMPARE(header->model()->headerData(FileListModel::kFormatColumn, Qt::Horizontal).toString(), QStringLiteral("Format"));
+        QCOMPARE(header->model()->headerData(FileListModel::kNameColumn, Qt::Horizontal).toString(),
+                 QStringLiteral("Filename"));
+        QCOMPARE(header->model()->headerData(FileListModel::kFormatColumn, Qt::Horizontal).toString(),
+                 QStringLiteral("Format"));
         // Byte order: digits, then upper case, then lower case.
         QCOMPARE(RowTexts(view), QStringList({d + "0.mid\terror", d + "B.mid\t1", d + "a.mid\t0", d + "c.mid\t2"}));
         QCOMPARE(header->sortIndicatorSection(), int(FileListModel::kNameColumn));
@@ -145,10 +147,8 @@ private slots:
             bool to0, to1, to2;
         };
         const Case cases[] = {
-            {{}, false, false, false},
-            {{0}, false, true, true},
-            {{0, 1}, true, true, true},
-            {{2, 3}, false, false, false},  // "error" rows only
+            {{}, false, false, false},   {{0}, false, true, true},
+            {{0, 1}, true, true, true},  {{2, 3}, false, false, false},  // "error" rows only
             {{1, 3}, true, false, true},
         };
         for (const Case& check : cases) {
@@ -309,15 +309,16 @@ private slots:
         harness.Trigger(target == 0 ? kIdConvertTo0 : kIdConvertTo1);
 
         QCOMPARE(harness.ui.dialogClasses, QStringList({"CPrefixDialog"}));
-        QCOMPARE(prompt, QStringLiteral("Please enter a prefix for new filenames converted from %1:").arg(QPath(medley)));
+        QCOMPARE(prompt,
+                 QStringLiteral("Please enter a prefix for new filenames converted from %1:").arg(QPath(medley)));
         QCOMPARE(shownPrefix, QPath(dir.File("medley")));
         QVERIFY(windowsDisabled);
         QVERIFY(view->isEnabled());
         QCOMPARE(folderShown, QStringLiteral("Song files go to: ") + QPath(dir.Path()));
         QString code = QString::number(target);
-        QCOMPARE(RowTexts(view), QStringList({QPath(medley) + "\t2", QPath(dir.File("song1.mid")) + "\t" + code,
-                                              QPath(dir.File("song2.mid")) + "\t" + code,
-                                              QPath(dir.File("song3.mid")) + "\t" + code}));
+        QCOMPARE(RowTexts(view),
+                 QStringList({QPath(medley) + "\t2", QPath(dir.File("song1.mid")) + "\t" + code,
+                              QPath(dir.File("song2.mid")) + "\t" + code, QPath(dir.File("song3.mid")) + "\t" + code}));
         // The other window of the document keeps its rows until it is updated.
         QCOMPARE(RowTexts(second), QStringList({QPath(medley) + "\t2"}));
         QVERIFY(harness.ui.messages.isEmpty());
@@ -365,8 +366,8 @@ private slots:
         harness.ui.onDialog = [](QDialog&) { return true; };
         harness.ui.answerYes = replace;
         harness.Trigger(kIdConvertTo0);
-        QCOMPARE(harness.ui.questions,
-                 QStringList({"The file " + QPath(dir.File("medley2.mid")) + " already exists.\nDo you want to replace it?"}));
+        QCOMPARE(harness.ui.questions, QStringList({"The file " + QPath(dir.File("medley2.mid")) +
+                                                    " already exists.\nDo you want to replace it?"}));
         QStringList rows = {QPath(medley) + "\t2"};
         if (replace)
             rows << QPath(dir.File("medley1.mid")) + "\t0" << QPath(dir.File("medley2.mid")) + "\t0";
@@ -386,8 +387,8 @@ private slots:
         harness.ui.onDialog = [](QDialog&) { return true; };
         harness.ui.replaceAnswers = {ReplaceAnswer::YesToAll};
         harness.Trigger(kIdConvertTo0);
-        QCOMPARE(harness.ui.replaceQuestions,
-                 QStringList({"The file " + QPath(dir.File("medley1.mid")) + " already exists.\nDo you want to replace it?"}));
+        QCOMPARE(harness.ui.replaceQuestions, QStringList({"The file " + QPath(dir.File("medley1.mid")) +
+                                                           " already exists.\nDo you want to replace it?"}));
         QVERIFY(harness.ui.questions.isEmpty());
         QCOMPARE(RowTexts(view).size(), 4);
         QCOMPARE(ProbeFormat(dir.File("medley3.mid"), true), 0);
@@ -466,7 +467,8 @@ private slots:
 
         QCOMPARE(harness.ui.dialogClasses, QStringList({"CPrefixDialog", "CFailureDialog"}));
         // The damaged file: the reader's message and offset.
-        QVERIFY2(failures.contains(QPath(damaged) + " is not a readable MIDI file: ") && failures.contains("at offset 0x"),
+        QVERIFY2(failures.contains(QPath(damaged) + " is not a readable MIDI file: ") &&
+                     failures.contains("at offset 0x"),
                  qPrintable(failures));
         // The song route: the driver's message, then the converter's own words with the system's.
         QVERIFY2(failures.contains("Conversion of file " + QPath(medley) + " failed\n"), qPrintable(failures));

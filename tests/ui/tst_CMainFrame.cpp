@@ -35,10 +35,11 @@ private slots:
         QVERIFY(frame.MdiArea()->subWindowList().isEmpty());
         QCOMPARE(frame.ShownMenu(), kIdrMainFrame);
         QCOMPARE(frame.windowTitle(), QStringLiteral("CADENZOR"));
-        QCOMPARE(MenuLayout(frame.menuBar()),
-                 QStringList({"&File: &Open...\tCtrl+O | &Browse...\tCtrl+B | - | Recent File (grayed) | - | E&xit\tCtrl+Q",
-                              "F&ormat: check midi file format",
-                              "&Help: &About CADENZOR... | - | &Help | Help about MIDI &formats"}));
+        QCOMPARE(
+            MenuLayout(frame.menuBar()),
+            QStringList({"&File: &Open...\tCtrl+O | &Browse...\tCtrl+B | - | Recent File (grayed) | - | E&xit\tCtrl+Q",
+                         "F&ormat: check midi file format",
+                         "&Help: &About CADENZOR... | - | &Help | Help about MIDI &formats"}));
         for (int id : {kIdConvertTo0, kIdConvertTo1, kIdConvertTo2})
             QVERIFY(!frame.Action(id)->isEnabled());
     }
@@ -53,12 +54,13 @@ private slots:
         QCOMPARE(frame.ShownMenu(), kIdrListDocument);
         QCOMPARE(frame.windowTitle(), QStringLiteral("CADENZOR - song.mid"));
         // The one row is selected, so the commands to the other formats are enabled.
-        QCOMPARE(MenuLayout(frame.menuBar()),
-                 QStringList({"&File: &Open...\tCtrl+O | &Browse...\tCtrl+B | &Close | - | &1 " + QPath(song) +
-                                  " | - | E&xit\tCtrl+Q",
-                              "F&ormat: convert to &0 (grayed) | convert to &1 | convert to &2 | - | check midi file format",
-                              "&Window: &New Window | &Cascade | &Tile | &Arrange Icons | - | &1 song.mid",
-                              "&Help: &About CADENZOR... | &Help | Help about MIDI &formats"}));
+        QCOMPARE(
+            MenuLayout(frame.menuBar()),
+            QStringList({"&File: &Open...\tCtrl+O | &Browse...\tCtrl+B | &Close | - | &1 " + QPath(song) +
+                             " | - | E&xit\tCtrl+Q",
+                         "F&ormat: convert to &0 (grayed) | convert to &1 | convert to &2 | - | check midi file format",
+                         "&Window: &New Window | &Cascade | &Tile | &Arrange Icons | - | &1 song.mid",
+                         "&Help: &About CADENZOR... | &Help | Help about MIDI &formats"}));
 
         // A maximised window shows its title in brackets, as the only one.
         frame.ActiveChild()->showMaximized();
@@ -138,7 +140,8 @@ private slots:
         QCOMPARE(windows[1]->windowTitle(), QStringLiteral("song.mid:2"));
         QCOMPARE(frame.windowTitle(), QStringLiteral("CADENZOR - song.mid"));
         QCOMPARE(MenuLayout(frame.menuBar()).at(2),
-                 QStringLiteral("&Window: &New Window | &Cascade | &Tile | &Arrange Icons | - | &1 song.mid:1 | &2 song.mid:2"));
+                 QStringLiteral(
+                     "&Window: &New Window | &Cascade | &Tile | &Arrange Icons | - | &1 song.mid:1 | &2 song.mid:2"));
         QCOMPARE(RowTexts(qobject_cast<CChildFrame*>(windows[1])->View()), QStringList({QPath(song) + "\t1"}));
 
         windows[0]->close();

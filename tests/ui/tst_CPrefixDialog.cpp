@@ -31,7 +31,8 @@ private slots:
         QCOMPARE(edit->geometry(), units.Rect(14, 52, 156, 13));
         QCOMPARE(ok->geometry(), units.Rect(129, 7, 50, 14));
         QCOMPARE(cancel->geometry(), units.Rect(129, 24, 50, 14));
-        QVERIFY(dialog.findChild<QLabel*>(QString::number(kIdcPrefixFolder))->geometry().top() > edit->geometry().bottom());
+        QVERIFY(dialog.findChild<QLabel*>(QString::number(kIdcPrefixFolder))->geometry().top() >
+                edit->geometry().bottom());
         QVERIFY(ok->isDefault());
         QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
 

@@ -11,11 +11,11 @@
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QTreeView>
 #include <QMdiArea>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
 #include <memory>
 #include <thread>
