@@ -1,11 +1,11 @@
 // Benchmark inputs: note-heavy and mixed Standard MIDI Files written with the engine's writer,
 // reproducible from a fixed seed.
-#include "BenchFiles.h"
+#include "bench/BenchFiles.h"
 
 #include <cstdint>
 
-#include "Dice.h"
-#include "MidiWriter.h"
+#include "engine/MidiWriter.h"
+#include "tests/support/Dice.h"
 
 namespace {
 

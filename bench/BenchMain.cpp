@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "BenchFiles.h"
-#include "BenchTiming.h"
-#include "ConverterEntries.h"
-#include "Inspector.h"
-#include "PlainDecoder.h"
-#include "TempDir.h"
-#include "TimedRuns.h"
+#include "app/model/Inspector.h"
+#include "bench/BenchFiles.h"
+#include "bench/BenchTiming.h"
+#include "bench/PlainDecoder.h"
+#include "bench/TimedRuns.h"
+#include "converters/ConverterEntries.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <string>
 
-#include "CountingReader.h"
-#include "TimedRuns.h"
+#include "bench/CountingReader.h"
+#include "bench/TimedRuns.h"
 
 // What reading costs: ReadFile on a reader that takes every callback.
 inline bool ReadWithEveryCallback(const std::string& path)

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "MidiReader.h"
+#include "engine/MidiReader.h"
 
 class CountingReader : public MidiReader {
 public:

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "CadenzorDoc.h"
-#include "CadenzorView.h"
-#include "FileListModel.h"
-#include "MidiFileList.h"
-#include "ScreenModalUi.h"
-#include "TempDir.h"
-#include "TimedRuns.h"
-#include "UserPrompts.h"
+#include "app/model/MidiFileList.h"
+#include "app/model/UserPrompts.h"
+#include "app/ui/CadenzorDoc.h"
+#include "app/ui/CadenzorView.h"
+#include "app/ui/FileListModel.h"
+#include "app/ui/ScreenModalUi.h"
+#include "bench/TimedRuns.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

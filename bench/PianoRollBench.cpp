@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "BenchFiles.h"
-#include "BenchTiming.h"
-#include "DetailsPane.h"
-#include "Inspector.h"
-#include "PianoRoll.h"
-#include "PianoRollGrid.h"
-#include "TempDir.h"
+#include "app/model/Inspector.h"
+#include "app/model/PianoRollGrid.h"
+#include "app/ui/DetailsPane.h"
+#include "app/ui/PianoRoll.h"
+#include "bench/BenchFiles.h"
+#include "bench/BenchTiming.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

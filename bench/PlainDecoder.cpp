@@ -1,5 +1,5 @@
 // The plain in-memory decoder the reader's benchmarks compare with.
-#include "PlainDecoder.h"
+#include "bench/PlainDecoder.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "BenchFiles.h"
-#include "ConverterEntries.h"
-#include "FormatProbe.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
-#include "common/AtomicOutput.h"
+#include "app/model/FormatProbe.h"
+#include "bench/BenchFiles.h"
+#include "converters/ConverterEntries.h"
+#include "converters/common/AtomicOutput.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,3 @@
 # The verified conversion's benchmark: it checks with the model's ConversionCheck.
 add_executable(cadenzor_verify_bench VerifyBench.cpp)
-target_include_directories(cadenzor_verify_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-target_link_libraries(cadenzor_verify_bench PRIVATE cadenzor_bench_files cadenzor_model benchmark::benchmark)
+target_link_libraries(cadenzor_verify_bench PRIVATE cadenzor_bench_files cadenzor::model benchmark::benchmark)

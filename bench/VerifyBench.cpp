@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "BenchFiles.h"
-#include "ConversionCheck.h"
-#include "ConverterEntries.h"
-#include "CountingReader.h"
-#include "FormatProbe.h"
-#include "TempDir.h"
+#include "app/model/ConversionCheck.h"
+#include "app/model/FormatProbe.h"
+#include "bench/BenchFiles.h"
+#include "bench/CountingReader.h"
+#include "converters/ConverterEntries.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "BenchFiles.h"
+#include "bench/BenchFiles.h"
 
 int main(int argc, char** argv)
 {

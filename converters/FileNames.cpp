@@ -1,5 +1,5 @@
 // FileExists and MakeNewFileName: the existence test and the claimed fresh names "new%05d<extension>".
-#include "FileNames.h"
+#include "converters/FileNames.h"
 
 #include <cerrno>
 #include <cstdio>

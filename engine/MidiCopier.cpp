@@ -1,7 +1,7 @@
 // MidiCopier: each reader callback mapped onto the writer operation that writes the same event again.
-#include "MidiCopier.h"
+#include "engine/MidiCopier.h"
 
-#include "MidiBytes.h"
+#include "engine/MidiBytes.h"
 
 using namespace MidiBytes;
 

@@ -2,9 +2,9 @@
 // that reading a file copies it. Subclasses override the callbacks they want to change.
 #pragma once
 
-#include "MidiBytes.h"
-#include "MidiReader.h"
-#include "MidiWriter.h"
+#include "engine/MidiBytes.h"
+#include "engine/MidiReader.h"
+#include "engine/MidiWriter.h"
 
 class MidiCopier : public MidiReader {
 public:

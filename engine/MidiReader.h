@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "MidiStream.h"
-#include "ReaderFlags.h"
+#include "engine/MidiStream.h"
+#include "engine/ReaderFlags.h"
 
 class MidiReader : public MidiStream {
 public:

@@ -1,8 +1,8 @@
 // MidiReader: the default callbacks. Specific controllers forward to OnController, the pitch-bend
 // range is given back as the controllers it was made of, a huge pause warns; the rest do nothing.
-#include "MidiReader.h"
+#include "engine/MidiReader.h"
 
-#include "MidiBytes.h"
+#include "engine/MidiBytes.h"
 
 using namespace MidiBytes;
 

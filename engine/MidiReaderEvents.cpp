@@ -1,13 +1,13 @@
 // MidiReader: the loop over a track's events, decoding one event (running status, channel, system,
 // system exclusive and meta events) and delivering it through the callback that the flags choose.
-#include "MidiReader.h"
+#include "engine/MidiReader.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
-#include "MidiBytes.h"
-#include "ResetMessages.h"
+#include "engine/MidiBytes.h"
+#include "engine/ResetMessages.h"
 
 using namespace MidiBytes;
 

@@ -1,12 +1,12 @@
 // MidiReader: the header search, the header and track chunks, progress and the pause check, the
 // whole-file read, the channel scan of a track and the length of a system exclusive body.
-#include "MidiReader.h"
+#include "engine/MidiReader.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
-#include "MidiBytes.h"
+#include "engine/MidiBytes.h"
 
 using namespace MidiBytes;
 

@@ -1,5 +1,5 @@
 // MidiReader: construction, opening and the reading primitives at position.
-#include "MidiReader.h"
+#include "engine/MidiReader.h"
 
 #include <climits>
 

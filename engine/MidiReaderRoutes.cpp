@@ -1,8 +1,8 @@
 // MidiReader: where each decoded channel message goes. Every route has a handler of its own, which
 // makes one virtual call: the kind's callback, or a specific controller's.
-#include "MidiReader.h"
+#include "engine/MidiReader.h"
 
-#include "MidiBytes.h"
+#include "engine/MidiBytes.h"
 
 using namespace MidiBytes;
 

@@ -1,5 +1,5 @@
 // MidiStream: opening, the read and write windows, flushing and closing.
-#include "MidiStream.h"
+#include "engine/MidiStream.h"
 
 #include <cerrno>
 #include <climits>

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "MidiBytes.h"
-#include "MidiStream.h"
+#include "engine/MidiBytes.h"
+#include "engine/MidiStream.h"
 
 class MidiWriter : public MidiStream {
 public:

@@ -1,9 +1,9 @@
 // MidiWriter: the event operations: channel and system messages, meta events, system exclusive
 // messages and resets, and events handed over raw or as a range of another file.
-#include "MidiWriter.h"
+#include "engine/MidiWriter.h"
 
-#include "MidiBytes.h"
-#include "ResetMessages.h"
+#include "engine/MidiBytes.h"
+#include "engine/ResetMessages.h"
 
 using namespace MidiBytes;
 

@@ -1,10 +1,10 @@
 // MidiWriter: opening, header and track chunks, delta times, the general byte path, copies from another
 // file, and finishing the file at destruction.
-#include "MidiWriter.h"
+#include "engine/MidiWriter.h"
 
 #include <algorithm>
 
-#include "MidiBytes.h"
+#include "engine/MidiBytes.h"
 
 using namespace MidiBytes;
 

@@ -1,9 +1,9 @@
 // Fuzz harness for the converter entries.
-#include "ConverterFuzzing.h"
+#include "fuzz/ConverterFuzzing.h"
 
-#include "FormatProbe.h"
-#include "FuzzWorkspace.h"
-#include "OpenFiles.h"
+#include "app/model/FormatProbe.h"
+#include "fuzz/FuzzWorkspace.h"
+#include "tests/support/OpenFiles.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Fuzz harness support: the per-process workspace directory and the checks of a run.
-#include "FuzzWorkspace.h"
+#include "fuzz/FuzzWorkspace.h"
 
 #include <sanitizer/common_interface_defs.h>
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "MidiCopier.h"
-#include "MidiWriter.h"
+#include "engine/MidiCopier.h"
+#include "engine/MidiWriter.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // beside it) or the file is as it was, with a message when something was asked and not done.
 #include <string>
 
-#include "ConversionDriver.h"
-#include "DriverStrings.h"
-#include "FormatProbe.h"
-#include "FuzzWorkspace.h"
-#include "OpenFiles.h"
-#include "RecordingPrompts.h"
-#include "SmfBuilder.h"
+#include "app/model/ConversionDriver.h"
+#include "app/model/DriverStrings.h"
+#include "app/model/FormatProbe.h"
+#include "fuzz/FuzzWorkspace.h"
+#include "tests/support/OpenFiles.h"
+#include "tests/support/RecordingPrompts.h"
+#include "tests/support/SmfBuilder.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // probe, the bounds it promises, and its JSON line.
 #include <algorithm>
 
-#include "FormatProbe.h"
-#include "FuzzWorkspace.h"
-#include "InspectionJson.h"
-#include "Inspector.h"
-#include "OpenFiles.h"
-#include "PianoRollGrid.h"
+#include "app/cli/InspectionJson.h"
+#include "app/model/FormatProbe.h"
+#include "app/model/Inspector.h"
+#include "app/model/PianoRollGrid.h"
+#include "fuzz/FuzzWorkspace.h"
+#include "tests/support/OpenFiles.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Fuzz target: the format probe and the readability check on a fuzzed file, and the agreement of
 // their answers.
-#include "FormatProbe.h"
-#include "FuzzWorkspace.h"
-#include "OpenFiles.h"
+#include "app/model/FormatProbe.h"
+#include "fuzz/FuzzWorkspace.h"
+#include "tests/support/OpenFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "MidiReader.h"
+#include "engine/MidiReader.h"
 
 namespace {
 

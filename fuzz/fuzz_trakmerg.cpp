@@ -1,7 +1,7 @@
 // Fuzz target: trakmerg (format 1 to 0) on a fuzzed source file, with and without "-exact".
-#include "ConverterEntries.h"
-#include "ConverterFuzzing.h"
-#include "FormatProbe.h"
+#include "app/model/FormatProbe.h"
+#include "converters/ConverterEntries.h"
+#include "fuzz/ConverterFuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SmfBuilder.h"
+#include "tests/support/SmfBuilder.h"
 
 namespace {
 

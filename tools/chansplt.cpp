@@ -1,6 +1,6 @@
 // The chansplt command-line tool: runs the converter's entry on the command line.
-#include "ConverterEntries.h"
-#include "common/AtomicOutput.h"
+#include "converters/ConverterEntries.h"
+#include "converters/common/AtomicOutput.h"
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,6 @@
 // The trakmerg command-line tool: merges the tracks of a format 1 MIDI file into a format 0 file.
-#include "ConverterEntries.h"
-#include "common/AtomicOutput.h"
+#include "converters/ConverterEntries.h"
+#include "converters/common/AtomicOutput.h"
 
 int main(int argc, char** argv)
 {

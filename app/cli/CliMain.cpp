@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "CliExit.h"
-#include "ConvertCommand.h"
-#include "ConvertOptions.h"
-#include "InfoCommand.h"
+#include "app/cli/CliExit.h"
+#include "app/cli/ConvertCommand.h"
+#include "app/cli/ConvertOptions.h"
+#include "app/cli/InfoCommand.h"
 
 namespace {
 

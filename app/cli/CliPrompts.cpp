@@ -1,6 +1,6 @@
 // The answers: the --prefix value (the driver takes it from the source's folder) or the proposed
 // default, and --yes.
-#include "CliPrompts.h"
+#include "app/cli/CliPrompts.h"
 
 bool CliPrompts::AskPrefix(const std::string& /*prompt*/, std::string& prefix)
 {

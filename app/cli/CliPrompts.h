@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "UserPrompts.h"
+#include "app/model/UserPrompts.h"
 
 class CliPrompts : public UserPrompts {
 public:

@@ -1,25 +1,25 @@
 // The convert command: options, the sources, the worker pool fed by the job queue, the report.
-#include "ConvertCommand.h"
+#include "app/cli/ConvertCommand.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
 
-#include "CliExit.h"
-#include "CliPrompts.h"
-#include "ConsoleCapture.h"
-#include "ConversionDriver.h"
-#include "ConvertOptions.h"
-#include "ConvertReport.h"
-#include "ConvertSources.h"
-#include "FormatProbe.h"
-#include "InterruptWatch.h"
-#include "JobQueue.h"
-#include "MidiFileList.h"
-#include "WorkerConsole.h"
-#include "WorkerPool.h"
-#include "WriteNames.h"
+#include "app/cli/CliExit.h"
+#include "app/cli/CliPrompts.h"
+#include "app/cli/ConvertOptions.h"
+#include "app/cli/ConvertReport.h"
+#include "app/cli/ConvertSources.h"
+#include "app/cli/InterruptWatch.h"
+#include "app/cli/JobQueue.h"
+#include "app/cli/WorkerConsole.h"
+#include "app/cli/WorkerPool.h"
+#include "app/cli/WriteNames.h"
+#include "app/model/ConsoleCapture.h"
+#include "app/model/ConversionDriver.h"
+#include "app/model/FormatProbe.h"
+#include "app/model/MidiFileList.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Parses "convert" options: long options, their values after a space or an '=', "--" ends them.
-#include "ConvertOptions.h"
+#include "app/cli/ConvertOptions.h"
 
 #include <unistd.h>
 

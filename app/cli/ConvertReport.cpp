@@ -1,11 +1,11 @@
 // The report's texts.
-#include "ConvertReport.h"
+#include "app/cli/ConvertReport.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "JsonWriter.h"
+#include "app/cli/JsonWriter.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "ConversionOutcome.h"
-#include "ConvertOptions.h"
-#include "ProgressBar.h"
+#include "app/cli/ConvertOptions.h"
+#include "app/cli/ProgressBar.h"
+#include "app/model/ConversionOutcome.h"
 
 class ConvertReport {
 public:

@@ -1,5 +1,5 @@
 // Finds the sources: stat for existence, type and identity, the format probe for content.
-#include "ConvertSources.h"
+#include "app/cli/ConvertSources.h"
 
 #include <sys/stat.h>
 
@@ -13,7 +13,7 @@
 #include <thread>
 #include <utility>
 
-#include "FormatProbe.h"
+#include "app/model/FormatProbe.h"
 
 namespace fs = std::filesystem;
 

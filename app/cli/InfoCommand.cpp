@@ -1,15 +1,15 @@
 // The info subcommand: options, then one inspection per file, each printed as soon as it is read,
 // so that memory does not grow with the number of files.
-#include "InfoCommand.h"
+#include "app/cli/InfoCommand.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "InspectionJson.h"
-#include "InspectionText.h"
-#include "Inspector.h"
+#include "app/cli/InspectionJson.h"
+#include "app/model/InspectionText.h"
+#include "app/model/Inspector.h"
 
 namespace {
 

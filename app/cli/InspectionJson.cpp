@@ -1,9 +1,9 @@
 // InspectionJson: the members in the order the manual page lists them.
-#include "InspectionJson.h"
+#include "app/cli/InspectionJson.h"
 
-#include "GeneralMidi.h"
-#include "InspectionText.h"
-#include "JsonWriter.h"
+#include "app/cli/JsonWriter.h"
+#include "app/model/GeneralMidi.h"
+#include "app/model/InspectionText.h"
 
 namespace {
 

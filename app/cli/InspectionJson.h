@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Inspection.h"
+#include "app/model/Inspection.h"
 
 // path: as given on the command line.
 std::string InspectionJson(const std::string& path, const Inspection& inspection);

@@ -1,5 +1,5 @@
 // The stop signals through a flag and a self-pipe.
-#include "InterruptWatch.h"
+#include "app/cli/InterruptWatch.h"
 
 #include <fcntl.h>
 #include <unistd.h>

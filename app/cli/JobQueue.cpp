@@ -1,6 +1,6 @@
 // The job queue: a waiting line per folder with a bounded look-ahead past jobs that must wait, and
 // the folders ordered by their jobs under way.
-#include "JobQueue.h"
+#include "app/cli/JobQueue.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,11 +1,11 @@
 // JsonWriter: separators by container, and the string escapes of RFC 8259.
-#include "JsonWriter.h"
+#include "app/cli/JsonWriter.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "MidiText.h"
+#include "app/model/MidiText.h"
 
 JsonWriter& JsonWriter::BeginObject()
 {

@@ -1,6 +1,6 @@
 // Outcome encoding: numbers as 4 bytes in host order (both ends are one program on one machine),
 // strings as their length and bytes.
-#include "OutcomeWire.h"
+#include "app/cli/OutcomeWire.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ConversionOutcome.h"
+#include "app/model/ConversionOutcome.h"
 
 std::string EncodeOutcome(const ConversionOutcome& outcome);
 // False when the bytes are not a whole outcome.

@@ -1,5 +1,5 @@
 // The progress line, drawn with a carriage return and the erase-to-end-of-line control.
-#include "ProgressBar.h"
+#include "app/cli/ProgressBar.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The worker's console file: both descriptors point at it; it is cut back to nothing after a file
 // that wrote to it.
-#include "WorkerConsole.h"
+#include "app/cli/WorkerConsole.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

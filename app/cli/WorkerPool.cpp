@@ -1,5 +1,5 @@
 // The worker pool: fork, two pipes per worker, poll for outcomes, a shared page for the stop.
-#include "WorkerPool.h"
+#include "app/cli/WorkerPool.h"
 
 #include <poll.h>
 #include <sys/mman.h>
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <new>
 
-#include "InterruptWatch.h"
-#include "OutcomeWire.h"
+#include "app/cli/InterruptWatch.h"
+#include "app/cli/OutcomeWire.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "ConversionOutcome.h"
+#include "app/model/ConversionOutcome.h"
 
 class InterruptWatch;
 

@@ -1,5 +1,5 @@
 // Song prefixes and name roots, from the driver's own naming rules.
-#include "WriteNames.h"
+#include "app/cli/WriteNames.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "DriverFileNames.h"
-#include "FormatProbe.h"
+#include "app/model/DriverFileNames.h"
+#include "app/model/FormatProbe.h"
 
 namespace fs = std::filesystem;
 

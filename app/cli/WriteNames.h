@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ConvertSources.h"
-#include "JobQueue.h"
+#include "app/cli/ConvertSources.h"
+#include "app/cli/JobQueue.h"
 
 // The prefix of a format 2 source's song files: the --prefix value, taken relative to the
 // source's folder unless it is absolute, or the window's default, the source without its extension.

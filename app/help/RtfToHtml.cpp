@@ -2,7 +2,7 @@
 // paragraph (or table cell) and leaves as one HTML element at \par (or \cell, \row). Destinations
 // that hold no text of the document (font and colour tables, style sheet, the information group,
 // and every \* group) are skipped, but for the title.
-#include "RtfToHtml.h"
+#include "app/help/RtfToHtml.h"
 
 #include <cctype>
 #include <cstdlib>

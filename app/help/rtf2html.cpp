@@ -1,6 +1,6 @@
 // The build's converter of the help documents: rtf2html <document.doc> <document.html>. The page is
 // written to a temporary name first, so that a failed build leaves no half page behind.
-#include "RtfToHtml.h"
+#include "app/help/RtfToHtml.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,5 +1,5 @@
 // Redirects the standard output and error descriptors into a temporary file and reads it back.
-#include "ConsoleCapture.h"
+#include "app/model/ConsoleCapture.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // ConversionCheck: the three ways two files' events are matched (same tracks, merged by time, split by
 // channel), and the report of the first difference.
-#include "ConversionCheck.h"
+#include "app/model/ConversionCheck.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "ConversionCheckReading.h"
-#include "FormatProbe.h"
-#include "MidiBytes.h"
-#include "MidiReader.h"
+#include "app/model/ConversionCheckReading.h"
+#include "app/model/FormatProbe.h"
+#include "engine/MidiBytes.h"
+#include "engine/MidiReader.h"
 
 namespace {
 

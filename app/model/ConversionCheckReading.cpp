@@ -1,6 +1,6 @@
 // The verified conversion's reading: framing, the track cursor and its event values, their comparison
 // and their description in a report.
-#include "ConversionCheckReading.h"
+#include "app/model/ConversionCheckReading.h"
 
 #include <algorithm>
 #include <climits>

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "MidiBytes.h"
-#include "MidiReader.h"
+#include "engine/MidiBytes.h"
+#include "engine/MidiReader.h"
 
 namespace conversion_check {
 

@@ -1,18 +1,18 @@
 // The conversion driver: route table, backups, restore on failure, the song route.
-#include "ConversionDriver.h"
+#include "app/model/ConversionDriver.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
-#include "ConsoleCapture.h"
-#include "ConversionCheck.h"
-#include "ConverterCalls.h"
-#include "DriverFileNames.h"
-#include "DriverStrings.h"
-#include "FileNames.h"
-#include "FormatProbe.h"
+#include "app/model/ConsoleCapture.h"
+#include "app/model/ConversionCheck.h"
+#include "app/model/ConverterCalls.h"
+#include "app/model/DriverFileNames.h"
+#include "app/model/DriverStrings.h"
+#include "app/model/FormatProbe.h"
+#include "converters/FileNames.h"
 
 namespace {
 

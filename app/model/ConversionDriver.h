@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "ConversionOutcome.h"
-#include "ConverterCalls.h"
-#include "FileSystem.h"
-#include "MidiFileList.h"
-#include "UserPrompts.h"
+#include "app/model/ConversionOutcome.h"
+#include "app/model/ConverterCalls.h"
+#include "app/model/FileSystem.h"
+#include "app/model/MidiFileList.h"
+#include "app/model/UserPrompts.h"
 
 class ConversionDriver {
 public:

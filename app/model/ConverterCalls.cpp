@@ -1,5 +1,5 @@
 // Fills the converters' argument vectors.
-#include "ConverterCalls.h"
+#include "app/model/ConverterCalls.h"
 
 std::string PathArgument(const std::string& path)
 {

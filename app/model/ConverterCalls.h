@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ConverterEntries.h"
+#include "converters/ConverterEntries.h"
 
 using ConverterEntry = int (*)(int argc, const char* const* argv);
 

@@ -1,9 +1,9 @@
 // Backup and song file names.
-#include "DriverFileNames.h"
+#include "app/model/DriverFileNames.h"
 
 #include <cstdio>
 
-#include "FileNames.h"
+#include "converters/FileNames.h"
 
 namespace {
 constexpr int kMaxNumberedBackups = 9999;

@@ -1,5 +1,5 @@
 // Fills the driver's texts with paths.
-#include "DriverStrings.h"
+#include "app/model/DriverStrings.h"
 
 std::string FormatDriverString(int id, const std::string& first, const std::string& second)
 {

@@ -1,5 +1,5 @@
 // The driver's file operations on the real disk.
-#include "FileSystem.h"
+#include "app/model/FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "common/AtomicOutput.h"
+#include "converters/common/AtomicOutput.h"
 
 namespace fs = std::filesystem;
 

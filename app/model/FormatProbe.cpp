@@ -1,14 +1,14 @@
 // The format probe: a plain reader on the path, the header alone or the whole file.
-#include "FormatProbe.h"
+#include "app/model/FormatProbe.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
 
-#include "MidiBytes.h"
-#include "MidiReader.h"
-#include "UnfinishedWrite.h"
+#include "app/model/UnfinishedWrite.h"
+#include "engine/MidiBytes.h"
+#include "engine/MidiReader.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // General MIDI names, in program order.
-#include "GeneralMidi.h"
+#include "app/model/GeneralMidi.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Inspection: the table of the text kinds.
-#include "Inspection.h"
+#include "app/model/Inspection.h"
 
 const std::vector<TextKind>& TextKinds()
 {

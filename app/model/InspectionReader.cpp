@@ -1,5 +1,5 @@
 // InspectionReader: the callbacks that count, the clocks that time, and the close of the read.
-#include "InspectionReader.h"
+#include "app/model/InspectionReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "GeneralMidi.h"
-#include "MidiBytes.h"
-#include "PianoRollGrid.h"
+#include "app/model/GeneralMidi.h"
+#include "app/model/PianoRollGrid.h"
+#include "engine/MidiBytes.h"
 
 using namespace MidiBytes;
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Inspection.h"
-#include "MidiBytes.h"
-#include "MidiClock.h"
-#include "MidiReader.h"
-#include "UnfinishedWrite.h"
+#include "app/model/Inspection.h"
+#include "app/model/MidiClock.h"
+#include "app/model/UnfinishedWrite.h"
+#include "engine/MidiBytes.h"
+#include "engine/MidiReader.h"
 
 class PianoRollGrid;
 

@@ -1,12 +1,12 @@
 // InspectionText: the report, section by section.
-#include "InspectionText.h"
+#include "app/model/InspectionText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "GeneralMidi.h"
-#include "MidiText.h"
+#include "app/model/GeneralMidi.h"
+#include "app/model/MidiText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Inspection.h"
+#include "app/model/Inspection.h"
 
 // "ok", "damaged", "not-midi".
 const char* StatusName(InspectionStatus status);

@@ -1,7 +1,7 @@
 // Inspector: a reader of its own for each inspection.
-#include "Inspector.h"
+#include "app/model/Inspector.h"
 
-#include "InspectionReader.h"
+#include "app/model/InspectionReader.h"
 
 Inspection InspectFile(const std::string& path, PianoRollGrid* roll)
 {

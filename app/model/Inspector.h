@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Inspection.h"
+#include "app/model/Inspection.h"
 
 class PianoRollGrid;
 

@@ -1,9 +1,9 @@
 // MidiClock: seconds accumulate per tempo segment, bars per time signature segment.
-#include "MidiClock.h"
+#include "app/model/MidiClock.h"
 
 #include <cmath>
 
-#include "MidiBytes.h"
+#include "engine/MidiBytes.h"
 
 namespace {
 constexpr double kMicrosecondsPerSecond = 1e6;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "Inspection.h"
+#include "app/model/Inspection.h"
 
 class MidiClock {
 public:

@@ -1,10 +1,10 @@
 // The file list: adding files and directories through the format probe.
-#include "MidiFileList.h"
+#include "app/model/MidiFileList.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "FormatProbe.h"
+#include "app/model/FormatProbe.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // MidiText: a strict UTF-8 check (no overlong forms, no surrogates, nothing above U+10FFFF), with the
 // Latin-1 reading for each byte that does not start a valid sequence.
-#include "MidiText.h"
+#include "app/model/MidiText.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Failure reasons and batch summaries.
-#include "OutcomeReport.h"
+#include "app/model/OutcomeReport.h"
 
 std::string FailureReason(const ConversionOutcome& outcome)
 {

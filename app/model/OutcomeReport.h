@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ConversionOutcome.h"
+#include "app/model/ConversionOutcome.h"
 
 // The message (with the system's words after it) and what the converters printed, one per line; empty for an
 // outcome that did not fail.

@@ -1,5 +1,5 @@
 // PianoRollGrid: notes and marks into columns, widened by merging neighbours.
-#include "PianoRollGrid.h"
+#include "app/model/PianoRollGrid.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // The About box, laid out in dialog units.
-#include "AboutDialog.h"
+#include "app/ui/AboutDialog.h"
 
-#include "DialogUnits.h"
-#include "Icons.h"
-#include "ResourceIds.h"
-#include "UiStrings.h"
+#include "app/ui/DialogUnits.h"
+#include "app/ui/Icons.h"
+#include "app/ui/ResourceIds.h"
+#include "app/ui/UiStrings.h"
 
 #include <QLabel>
 #include <QPushButton>

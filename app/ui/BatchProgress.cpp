@@ -1,7 +1,7 @@
 // The progress dialog of long commands, shown late and brought up to date at each pump.
-#include "BatchProgress.h"
+#include "app/ui/BatchProgress.h"
 
-#include "PathText.h"
+#include "app/ui/PathText.h"
 
 #include <QApplication>
 #include <QFontMetrics>

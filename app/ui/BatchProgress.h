@@ -3,7 +3,7 @@
 // The window repaints at every report; input reaches only the dialog.
 #pragma once
 
-#include "common/ConverterProgress.h"
+#include "converters/common/ConverterProgress.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,19 +1,19 @@
 // Start-up, exit and the application's commands.
-#include "CadenzorApp.h"
+#include "app/ui/CadenzorApp.h"
 
-#include "AboutDialog.h"
-#include "BatchProgress.h"
-#include "CadenzorDoc.h"
-#include "CadenzorView.h"
-#include "DocumentLauncher.h"
-#include "DocumentTemplate.h"
-#include "FileFilter.h"
-#include "HelpWindow.h"
-#include "MainFrame.h"
-#include "ModalUi.h"
-#include "ResourceIds.h"
-#include "SingleInstance.h"
-#include "UiStrings.h"
+#include "app/ui/AboutDialog.h"
+#include "app/ui/BatchProgress.h"
+#include "app/ui/CadenzorDoc.h"
+#include "app/ui/CadenzorView.h"
+#include "app/ui/DocumentLauncher.h"
+#include "app/ui/DocumentTemplate.h"
+#include "app/ui/FileFilter.h"
+#include "app/ui/HelpWindow.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/ModalUi.h"
+#include "app/ui/ResourceIds.h"
+#include "app/ui/SingleInstance.h"
+#include "app/ui/UiStrings.h"
 
 #include <QCoreApplication>
 #include <QDir>

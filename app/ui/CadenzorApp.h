@@ -3,9 +3,9 @@
 // documents, shown in a help window of its own where no program opens them).
 #pragma once
 
-#include "DialogPrompts.h"
-#include "Profile.h"
-#include "RecentFileList.h"
+#include "app/ui/DialogPrompts.h"
+#include "app/ui/Profile.h"
+#include "app/ui/RecentFileList.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,10 +1,10 @@
 // The list document around the model's file list.
-#include "CadenzorDoc.h"
+#include "app/ui/CadenzorDoc.h"
 
-#include "CadenzorView.h"
-#include "PathText.h"
-#include "UiStrings.h"
-#include "UserPrompts.h"
+#include "app/model/UserPrompts.h"
+#include "app/ui/CadenzorView.h"
+#include "app/ui/PathText.h"
+#include "app/ui/UiStrings.h"
 
 #include <QDir>
 #include <QFile>

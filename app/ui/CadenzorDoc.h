@@ -2,9 +2,9 @@
 // views that show it. Never modified, never saved.
 #pragma once
 
-#include "CommandPrompts.h"
-#include "ConversionDriver.h"
-#include "MidiFileList.h"
+#include "app/model/ConversionDriver.h"
+#include "app/model/MidiFileList.h"
+#include "app/ui/CommandPrompts.h"
 
 #include <QObject>
 #include <QString>

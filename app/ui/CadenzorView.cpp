@@ -1,18 +1,18 @@
 // The file list view: a table on the list model, its header, filter and context menu, and the
 // convert command's batch with progress and outcome.
-#include "CadenzorView.h"
+#include "app/ui/CadenzorView.h"
 
-#include "BatchProgress.h"
-#include "CadenzorDoc.h"
-#include "FailureDialog.h"
-#include "FileListModel.h"
-#include "FormatProbe.h"
-#include "ModalUi.h"
-#include "OutcomeReport.h"
-#include "PathText.h"
-#include "ResourceIds.h"
-#include "Resources.h"
-#include "UiStrings.h"
+#include "app/model/FormatProbe.h"
+#include "app/model/OutcomeReport.h"
+#include "app/ui/BatchProgress.h"
+#include "app/ui/CadenzorDoc.h"
+#include "app/ui/FailureDialog.h"
+#include "app/ui/FileListModel.h"
+#include "app/ui/ModalUi.h"
+#include "app/ui/PathText.h"
+#include "app/ui/ResourceIds.h"
+#include "app/ui/Resources.h"
+#include "app/ui/UiStrings.h"
 
 #include <QAction>
 #include <QClipboard>

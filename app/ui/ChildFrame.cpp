@@ -1,9 +1,9 @@
 // The document window around a view.
-#include "ChildFrame.h"
+#include "app/ui/ChildFrame.h"
 
-#include "CadenzorDoc.h"
-#include "CadenzorView.h"
-#include "Icons.h"
+#include "app/ui/CadenzorDoc.h"
+#include "app/ui/CadenzorView.h"
+#include "app/ui/Icons.h"
 
 namespace {
 // A first size in average characters and lines of the font: room for the name, the format and

@@ -1,5 +1,5 @@
 // The texts of "--help" and "--version"; "--help" wins when both are given.
-#include "CommandLine.h"
+#include "app/ui/CommandLine.h"
 
 #include <algorithm>
 

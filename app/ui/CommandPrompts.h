@@ -2,7 +2,7 @@
 // for the command's failure list (each outcome carries its message and the reason).
 #pragma once
 
-#include "UserPrompts.h"
+#include "app/model/UserPrompts.h"
 
 class CommandPrompts : public UserPrompts {
 public:

@@ -1,11 +1,11 @@
 // DetailsPane: a settle timer in front of the inspection, and a cache of the last result.
-#include "DetailsPane.h"
+#include "app/ui/DetailsPane.h"
 
-#include "InspectionText.h"
-#include "Inspector.h"
-#include "PathText.h"
-#include "PianoRoll.h"
-#include "PianoRollGrid.h"
+#include "app/model/InspectionText.h"
+#include "app/model/Inspector.h"
+#include "app/model/PianoRollGrid.h"
+#include "app/ui/PathText.h"
+#include "app/ui/PianoRoll.h"
 
 #include <QFileInfo>
 #include <QLabel>

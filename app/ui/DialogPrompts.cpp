@@ -1,10 +1,10 @@
 // The model's prompts through the replaceable modal interface.
-#include "DialogPrompts.h"
+#include "app/ui/DialogPrompts.h"
 
-#include "MainFrame.h"
-#include "ModalUi.h"
-#include "PathText.h"
-#include "PrefixDialog.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/ModalUi.h"
+#include "app/ui/PathText.h"
+#include "app/ui/PrefixDialog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // owned by the main frame, whose document windows are disabled while one is open.
 #pragma once
 
-#include "UserPrompts.h"
+#include "app/model/UserPrompts.h"
 
 class CMainFrame;
 class ModalUi;

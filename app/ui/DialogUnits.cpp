@@ -1,5 +1,5 @@
 // Dialog units from the metrics of a font.
-#include "DialogUnits.h"
+#include "app/ui/DialogUnits.h"
 
 #include <QFont>
 #include <QFontMetrics>

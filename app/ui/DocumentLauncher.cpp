@@ -1,7 +1,7 @@
 // Document opening through the desktop's opener, with its exit codes mapped to messages.
-#include "DocumentLauncher.h"
+#include "app/ui/DocumentLauncher.h"
 
-#include "UiStrings.h"
+#include "app/ui/UiStrings.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,9 +1,9 @@
 // Documents and their windows.
-#include "DocumentTemplate.h"
+#include "app/ui/DocumentTemplate.h"
 
-#include "CadenzorDoc.h"
-#include "CadenzorView.h"
-#include "ChildFrame.h"
+#include "app/ui/CadenzorDoc.h"
+#include "app/ui/CadenzorView.h"
+#include "app/ui/ChildFrame.h"
 
 #include <QFileInfo>
 #include <QMdiArea>

@@ -2,7 +2,7 @@
 // frame's window area, keeps the open documents, and finds the one that holds a path.
 #pragma once
 
-#include "ChildFrame.h"
+#include "app/ui/ChildFrame.h"
 
 #include <QObject>
 #include <QString>

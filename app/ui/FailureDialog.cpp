@@ -1,7 +1,7 @@
 // The failure list: a heading, the reasons in a text box to read and copy, and OK.
-#include "FailureDialog.h"
+#include "app/ui/FailureDialog.h"
 
-#include "UiStrings.h"
+#include "app/ui/UiStrings.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

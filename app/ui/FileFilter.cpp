@@ -1,5 +1,5 @@
 // Conversion of resource filter strings for QFileDialog.
-#include "FileFilter.h"
+#include "app/ui/FileFilter.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // The list window's rows: order, filter and the text of each cell.
-#include "FileListModel.h"
+#include "app/ui/FileListModel.h"
 
-#include "FormatProbe.h"
-#include "MidiFileList.h"
-#include "PathText.h"
+#include "app/model/FormatProbe.h"
+#include "app/model/MidiFileList.h"
+#include "app/ui/PathText.h"
 
 #include <QLocale>
 

@@ -1,5 +1,5 @@
 // The help window: a read-only text browser over the page; links leave for the desktop's browser.
-#include "HelpWindow.h"
+#include "app/ui/HelpWindow.h"
 
 #include <QFileInfo>
 #include <QTextBrowser>

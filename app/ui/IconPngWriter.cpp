@@ -1,5 +1,5 @@
 // Build tool: writes the application icon as a PNG of a given size, for the desktop's icon theme.
-#include "Icons.h"
+#include "app/ui/Icons.h"
 
 #include <QImage>
 #include <QPainter>

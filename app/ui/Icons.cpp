@@ -1,7 +1,7 @@
 // The application's icons, drawn in code on a 16 by 16 grid and rendered at several sizes.
-#include "Icons.h"
+#include "app/ui/Icons.h"
 
-#include "ResourceIds.h"
+#include "app/ui/ResourceIds.h"
 
 #include <QFont>
 #include <QLinearGradient>

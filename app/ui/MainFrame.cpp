@@ -1,14 +1,14 @@
 // The main frame and its command table.
-#include "MainFrame.h"
+#include "app/ui/MainFrame.h"
 
-#include "CadenzorDoc.h"
-#include "CadenzorView.h"
-#include "ChildFrame.h"
-#include "DetailsPane.h"
-#include "Icons.h"
-#include "RecentFileList.h"
-#include "ResourceIds.h"
-#include "UiStrings.h"
+#include "app/ui/CadenzorDoc.h"
+#include "app/ui/CadenzorView.h"
+#include "app/ui/ChildFrame.h"
+#include "app/ui/DetailsPane.h"
+#include "app/ui/Icons.h"
+#include "app/ui/RecentFileList.h"
+#include "app/ui/ResourceIds.h"
+#include "app/ui/UiStrings.h"
 
 #include <QAction>
 #include <QDragEnterEvent>

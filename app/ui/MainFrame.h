@@ -3,7 +3,7 @@
 // and files dropped on it.
 #pragma once
 
-#include "Resources.h"
+#include "app/ui/Resources.h"
 
 #include <QMainWindow>
 

@@ -2,7 +2,7 @@
 // dialogs. The desktop shows them; tests replace them to run headless.
 #pragma once
 
-#include "UserPrompts.h"
+#include "app/model/UserPrompts.h"
 
 #include <QString>
 

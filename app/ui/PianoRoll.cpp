@@ -1,8 +1,8 @@
 // PianoRoll: the cells as an image of one pixel each, scaled onto the roll, then the marks and the
 // legend.
-#include "PianoRoll.h"
+#include "app/ui/PianoRoll.h"
 
-#include "PianoRollGrid.h"
+#include "app/model/PianoRollGrid.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
 // The prefix dialog, laid out in dialog units.
-#include "PrefixDialog.h"
+#include "app/ui/PrefixDialog.h"
 
-#include "DialogUnits.h"
-#include "DriverFileNames.h"
-#include "PathText.h"
-#include "ResourceIds.h"
+#include "app/model/DriverFileNames.h"
+#include "app/ui/DialogUnits.h"
+#include "app/ui/PathText.h"
+#include "app/ui/ResourceIds.h"
 
 #include <QFileInfo>
 #include <QLabel>

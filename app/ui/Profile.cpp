@@ -1,8 +1,8 @@
 // The profile through QSettings, in the INI text of ProfileFormat. Values are read as plain text and
 // numbers only.
-#include "Profile.h"
+#include "app/ui/Profile.h"
 
-#include "ProfileFormat.h"
+#include "app/ui/ProfileFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Reading and writing the profile's INI text. Section and key names are written as they are; a
 // value keeps every character, with '\', line feed and carriage return written as \\, \n and \r so
 // that a path holding a line break stays one entry.
-#include "ProfileFormat.h"
+#include "app/ui/ProfileFormat.h"
 
 #include <QIODevice>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The recent file list and its profile section "Recent File List", keys "File1" to "FileN".
-#include "RecentFileList.h"
+#include "app/ui/RecentFileList.h"
 
-#include "Profile.h"
+#include "app/ui/Profile.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 // The resource tables of the main frame and the list document.
-#include "Resources.h"
+#include "app/ui/Resources.h"
 
-#include "ResourceIds.h"
+#include "app/ui/ResourceIds.h"
 
 namespace {
 

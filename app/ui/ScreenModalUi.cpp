@@ -1,7 +1,7 @@
 // Message boxes, the file dialog and modal dialogs on screen.
-#include "ScreenModalUi.h"
+#include "app/ui/ScreenModalUi.h"
 
-#include "UiStrings.h"
+#include "app/ui/UiStrings.h"
 
 #include <QDialog>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 // The modal interactions of the running application, on screen.
 #pragma once
 
-#include "ModalUi.h"
+#include "app/ui/ModalUi.h"
 
 class ScreenModalUi : public ModalUi {
 public:

@@ -1,14 +1,14 @@
 // Collection screenshots: browse, re-sort, a batch with progress and Cancel, a failure list.
-#include "ScreenshotCollection.h"
+#include "app/ui/ScreenshotCollection.h"
 
-#include "CadenzorApp.h"
-#include "CadenzorView.h"
-#include "ChildFrame.h"
-#include "FileListModel.h"
-#include "Icons.h"
-#include "MainFrame.h"
-#include "ResourceIds.h"
-#include "ScreenModalUi.h"
+#include "app/ui/CadenzorApp.h"
+#include "app/ui/CadenzorView.h"
+#include "app/ui/ChildFrame.h"
+#include "app/ui/FileListModel.h"
+#include "app/ui/Icons.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/ResourceIds.h"
+#include "app/ui/ScreenModalUi.h"
 
 #include <QApplication>
 #include <QDir>

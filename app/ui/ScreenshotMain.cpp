@@ -2,21 +2,21 @@
 // throwaway profile, and saves PNG images of the main window (also with its details pane), of the
 // prefix dialog and of the help windows (shown as on a desktop without a program for the RTF
 // documents); or runs the collection screenshots.
-#include "CadenzorApp.h"
-#include "CadenzorDoc.h"
-#include "CadenzorView.h"
-#include "DetailsPane.h"
-#include "DocumentTemplate.h"
-#include "DriverStrings.h"
-#include "FileListModel.h"
-#include "FormatProbe.h"
-#include "HelpWindow.h"
-#include "Icons.h"
-#include "MainFrame.h"
-#include "PrefixDialog.h"
-#include "ScreenModalUi.h"
-#include "ScreenshotCollection.h"
-#include "UiStrings.h"
+#include "app/model/DriverStrings.h"
+#include "app/model/FormatProbe.h"
+#include "app/ui/CadenzorApp.h"
+#include "app/ui/CadenzorDoc.h"
+#include "app/ui/CadenzorView.h"
+#include "app/ui/DetailsPane.h"
+#include "app/ui/DocumentTemplate.h"
+#include "app/ui/FileListModel.h"
+#include "app/ui/HelpWindow.h"
+#include "app/ui/Icons.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/PrefixDialog.h"
+#include "app/ui/ScreenModalUi.h"
+#include "app/ui/ScreenshotCollection.h"
+#include "app/ui/UiStrings.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 // The hand-over of paths between two starts: NUL-separated absolute paths, then the end of the
 // connection.
-#include "SingleInstance.h"
+#include "app/ui/SingleInstance.h"
 
 #include <QDir>
 #include <QFileInfo>

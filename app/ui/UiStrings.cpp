@@ -1,8 +1,8 @@
 // The string table of the window layer.
-#include "UiStrings.h"
+#include "app/ui/UiStrings.h"
 
-#include "DriverStrings.h"
-#include "ResourceIds.h"
+#include "app/model/DriverStrings.h"
+#include "app/ui/ResourceIds.h"
 
 #include <map>
 

@@ -1,10 +1,10 @@
 // The program: prints its help or version, hands its files to a running instance, or starts the
 // application.
-#include "CadenzorApp.h"
-#include "CommandLine.h"
-#include "Icons.h"
-#include "ScreenModalUi.h"
-#include "SingleInstance.h"
+#include "app/ui/CadenzorApp.h"
+#include "app/ui/CommandLine.h"
+#include "app/ui/Icons.h"
+#include "app/ui/ScreenModalUi.h"
+#include "app/ui/SingleInstance.h"
 
 #include <QApplication>
 

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "ConversionDriver.h"
-#include "Dice.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
+#include "app/model/ConversionDriver.h"
+#include "tests/support/Dice.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

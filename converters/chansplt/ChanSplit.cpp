@@ -2,13 +2,13 @@
 // channel in use, by one read of the source; the channel tracks are joined in after it.
 #include <cstdio>
 
-#include "ChanSplitReader.h"
-#include "ConverterEntries.h"
-#include "MidiReader.h"
-#include "MidiWriter.h"
-#include "common/AtomicOutput.h"
-#include "common/ConverterOptions.h"
-#include "common/ConverterReports.h"
+#include "converters/ConverterEntries.h"
+#include "converters/chansplt/ChanSplitReader.h"
+#include "converters/common/AtomicOutput.h"
+#include "converters/common/ConverterOptions.h"
+#include "converters/common/ConverterReports.h"
+#include "engine/MidiReader.h"
+#include "engine/MidiWriter.h"
 
 namespace {
 

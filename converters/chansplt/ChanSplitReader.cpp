@@ -1,11 +1,11 @@
 // ChanSplitReader: the tempo track as it comes, the channel tracks aside, and their joining.
-#include "ChanSplitReader.h"
+#include "converters/chansplt/ChanSplitReader.h"
 
 #include <cstdio>
 
-#include "common/NewOwned.h"
+#include "converters/common/NewOwned.h"
 
-#include "ReaderFlags.h"
+#include "engine/ReaderFlags.h"
 
 namespace {
 const char kNoTemporaryFile[] = "cannot create a temporary file";

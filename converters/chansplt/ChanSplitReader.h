@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "ChannelTrack.h"
-#include "MidiBytes.h"
-#include "MidiReader.h"
-#include "MidiWriter.h"
-#include "common/ConverterProgress.h"
+#include "converters/chansplt/ChannelTrack.h"
+#include "converters/common/ConverterProgress.h"
+#include "engine/MidiBytes.h"
+#include "engine/MidiReader.h"
+#include "engine/MidiWriter.h"
 
 class ChanSplitReader : public MidiReader {
 public:

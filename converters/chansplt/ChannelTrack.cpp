@@ -1,7 +1,7 @@
 // ChannelTrack: a channel's track in a temporary file, joined into the output at the end.
-#include "ChannelTrack.h"
+#include "converters/chansplt/ChannelTrack.h"
 
-#include "MidiBytes.h"
+#include "engine/MidiBytes.h"
 
 namespace {
 constexpr int kTrackOffset = MidiBytes::kHeaderChunkSize;  // the temporary file's track, after its header

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "MidiWriter.h"
+#include "engine/MidiWriter.h"
 
 class ChannelTrack {
 public:

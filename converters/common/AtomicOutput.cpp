@@ -1,5 +1,5 @@
 // AtomicOutput: the exclusive temporary beside the final name, its sync, and its rename into place.
-#include "AtomicOutput.h"
+#include "converters/common/AtomicOutput.h"
 
 #include <algorithm>
 #include <atomic>

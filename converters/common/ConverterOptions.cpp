@@ -1,11 +1,11 @@
 // The shared argument scan: option matching, banners, usage texts and the same-file test.
-#include "ConverterOptions.h"
+#include "converters/common/ConverterOptions.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
-#include "ConverterReports.h"
+#include "converters/common/ConverterReports.h"
 
 namespace {
 

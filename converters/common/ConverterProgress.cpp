@@ -1,5 +1,5 @@
 // The one progress observer of the in-process conversions.
-#include "ConverterProgress.h"
+#include "converters/common/ConverterProgress.h"
 
 namespace {
 // The converters keep their run state in process-wide variables and run one at a time, so one

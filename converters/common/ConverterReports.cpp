@@ -1,10 +1,10 @@
 // The messages several converters share, on the streams they belong to.
-#include "ConverterReports.h"
+#include "converters/common/ConverterReports.h"
 
 #include <cstdio>
 
-#include "AtomicOutput.h"
-#include "MidiStream.h"
+#include "converters/common/AtomicOutput.h"
+#include "engine/MidiStream.h"
 
 void ReportOpenFailure(const char* path)
 {

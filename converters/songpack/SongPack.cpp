@@ -1,14 +1,14 @@
 // songpack: converts a format 0 file into a format 2 file holding it as its one song.
-#include "ConverterEntries.h"
-#include "MidiWriter.h"
-#include "SongPackCopier.h"
-#include "common/AtomicOutput.h"
-#include "common/ConverterOptions.h"
-#include "common/ConverterReports.h"
+#include "converters/ConverterEntries.h"
+#include "converters/common/AtomicOutput.h"
+#include "converters/common/ConverterOptions.h"
+#include "converters/common/ConverterReports.h"
+#include "converters/songpack/SongPackCopier.h"
+#include "engine/MidiWriter.h"
 
 namespace {
 
-const ConverterTool kSongpack{
+const ConverterTool kSongPack{
     "songpack",
     "1.0",
     OutputStream::Out,
@@ -62,7 +62,7 @@ int Pack(const char* source, const char* destination)
 
 int songpack_main(int argc, const char* const* argv)
 {
-    ScannedArguments arguments = ScanArguments(kSongpack, argc, argv);
+    ScannedArguments arguments = ScanArguments(kSongPack, argc, argv);
     if (arguments.finished)
         return arguments.result;
     return Pack(arguments.source, arguments.destination);

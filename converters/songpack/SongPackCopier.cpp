@@ -1,5 +1,5 @@
 // SongPackCopier: copies a format 0 file as the one song of a format 2 file.
-#include "SongPackCopier.h"
+#include "converters/songpack/SongPackCopier.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 // SongPackCopier: the copier with the header's format made 2, refusing every source but format 0.
 #pragma once
 
-#include "MidiCopier.h"
-#include "common/ConverterProgress.h"
+#include "converters/common/ConverterProgress.h"
+#include "engine/MidiCopier.h"
 
 class SongPackCopier : public MidiCopier {
 public:

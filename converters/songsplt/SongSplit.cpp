@@ -1,8 +1,8 @@
 // songsplt: writes each song (track) of a format 2 file into a format 0 file of its own.
-#include "ConverterEntries.h"
-#include "SongSplitReader.h"
-#include "common/ConverterOptions.h"
-#include "common/ConverterReports.h"
+#include "converters/ConverterEntries.h"
+#include "converters/common/ConverterOptions.h"
+#include "converters/common/ConverterReports.h"
+#include "converters/songsplt/SongSplitReader.h"
 
 namespace {
 

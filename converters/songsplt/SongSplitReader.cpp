@@ -1,13 +1,13 @@
 // SongSplitReader: one output file per track of a format 2 source.
-#include "SongSplitReader.h"
+#include "converters/songsplt/SongSplitReader.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "common/ConverterOptions.h"
-#include "common/ConverterProgress.h"
-#include "common/ConverterReports.h"
-#include "common/NewOwned.h"
+#include "converters/common/ConverterOptions.h"
+#include "converters/common/ConverterProgress.h"
+#include "converters/common/ConverterReports.h"
+#include "converters/common/NewOwned.h"
 
 SongSplitRun songSplitRun;
 

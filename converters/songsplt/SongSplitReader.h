@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "MidiCopier.h"
-#include "MidiWriter.h"
-#include "common/AtomicOutput.h"
+#include "converters/common/AtomicOutput.h"
+#include "engine/MidiCopier.h"
+#include "engine/MidiWriter.h"
 
 // songsplt's run state, process-wide and set up again by every call of the entry.
 struct SongSplitRun {

@@ -1,21 +1,21 @@
 // trakmerg's conversion: a k-way merge by time. Every track has a reader standing at its next event;
 // the merge writes the earliest pending event of all tracks, one event at a time.
-#include "TrackMerge.h"
+#include "converters/trakmerg/TrackMerge.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "MidiBytes.h"
-#include "MidiWriter.h"
-#include "PendingTracks.h"
-#include "TrackMergeReader.h"
-#include "TrackMergeScanner.h"
-#include "TrackMergeState.h"
-#include "common/AtomicOutput.h"
-#include "common/ConverterProgress.h"
-#include "common/ConverterReports.h"
-#include "common/NewOwned.h"
+#include "converters/common/AtomicOutput.h"
+#include "converters/common/ConverterProgress.h"
+#include "converters/common/ConverterReports.h"
+#include "converters/common/NewOwned.h"
+#include "converters/trakmerg/PendingTracks.h"
+#include "converters/trakmerg/TrackMergeReader.h"
+#include "converters/trakmerg/TrackMergeScanner.h"
+#include "converters/trakmerg/TrackMergeState.h"
+#include "engine/MidiBytes.h"
+#include "engine/MidiWriter.h"
 
 namespace {
 

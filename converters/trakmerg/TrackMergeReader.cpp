@@ -1,9 +1,9 @@
 // TrackMergeReader: one track's events into the merged output, and the records of what was set.
-#include "TrackMergeReader.h"
+#include "converters/trakmerg/TrackMergeReader.h"
 
-#include "MidiBytes.h"
-#include "MidiWriter.h"
-#include "TrackMergeState.h"
+#include "converters/trakmerg/TrackMergeState.h"
+#include "engine/MidiBytes.h"
+#include "engine/MidiWriter.h"
 
 namespace {
 

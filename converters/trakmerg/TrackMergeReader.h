@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "ChannelState.h"
-#include "MidiReader.h"
-#include "UsedNumbers.h"
+#include "converters/trakmerg/ChannelState.h"
+#include "converters/trakmerg/UsedNumbers.h"
+#include "engine/MidiReader.h"
 
 class TrackMergeReader : public MidiReader {
 public:

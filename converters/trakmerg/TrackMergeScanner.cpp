@@ -1,13 +1,13 @@
 // TrackMergeScanner: the format check and the track table of trakmerg.
-#include "TrackMergeScanner.h"
+#include "converters/trakmerg/TrackMergeScanner.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 
-#include "TrackMergeState.h"
-#include "common/ConverterReports.h"
+#include "converters/common/ConverterReports.h"
+#include "converters/trakmerg/TrackMergeState.h"
 
 TrackMergeScanner::TrackMergeScanner(const char* sourcePath) : MidiReader(sourcePath, nullptr, ReadWindowed)
 {

@@ -2,7 +2,7 @@
 // filling trakmerg's per-track tables. Its file handle is the one every track reader shares.
 #pragma once
 
-#include "MidiReader.h"
+#include "engine/MidiReader.h"
 
 class TrackMergeScanner : public MidiReader {
 public:

@@ -1,11 +1,11 @@
 // trakmerg's run state: the tables, the owned readers and writer, and their release.
-#include "TrackMergeState.h"
+#include "converters/trakmerg/TrackMergeState.h"
 
 #include <new>
 
-#include "MidiWriter.h"
-#include "TrackMergeReader.h"
-#include "TrackMergeScanner.h"
+#include "converters/trakmerg/TrackMergeReader.h"
+#include "converters/trakmerg/TrackMergeScanner.h"
+#include "engine/MidiWriter.h"
 
 std::array<ChannelState, MidiBytes::kChannels> channelStates;
 TrackMergeState mergeState;

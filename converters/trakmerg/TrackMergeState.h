@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "ChannelState.h"
-#include "MidiBytes.h"
+#include "converters/trakmerg/ChannelState.h"
+#include "engine/MidiBytes.h"
 
 class MidiWriter;
 class TrackMergeReader;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "RecordingReader.h"
+#include "tests/engine/RecordingReader.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // may run side by side and in what order.
 #include <gtest/gtest.h>
 
-#include "ConvertOptions.h"
-#include "JobQueue.h"
+#include "app/cli/ConvertOptions.h"
+#include "app/cli/JobQueue.h"
 
 namespace {
 

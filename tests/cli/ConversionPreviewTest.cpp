@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "ConverterEntries.h"
-#include "Inspector.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
-#include "ToolRun.h"
+#include "app/model/Inspector.h"
+#include "converters/ConverterEntries.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ int HeaderTrackCount(const std::string& path)
     return bytes.size() < 12 ? -1 : bytes[10] << 8 | bytes[11];
 }
 
-TEST(ConversionPreview, CountsTheTracksChansplitWrites)
+TEST(ConversionPreview, CountsTheTracksChanSplitWrites)
 {
     const Bytes tempo = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
     const struct {
@@ -51,7 +51,7 @@ TEST(ConversionPreview, CountsTheTracksChansplitWrites)
     }
 }
 
-TEST(ConversionPreview, CountsTheFilesSongsplitWrites)
+TEST(ConversionPreview, CountsTheFilesSongSplitWrites)
 {
     TempDir dir;
     const std::string source = dir.File("in.mid");

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "CliRun.h"
-#include "FormatProbe.h"
-#include "MidiFixtures.h"
-#include "TempDir.h"
+#include "app/model/FormatProbe.h"
+#include "tests/cli/CliRun.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

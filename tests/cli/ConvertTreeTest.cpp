@@ -11,13 +11,13 @@
 #include <map>
 #include <sstream>
 
-#include "CliRun.h"
-#include "ConversionDriver.h"
-#include "FormatProbe.h"
-#include "MidiFixtures.h"
-#include "MidiTree.h"
-#include "RecordingPrompts.h"
-#include "TempDir.h"
+#include "app/model/ConversionDriver.h"
+#include "app/model/FormatProbe.h"
+#include "tests/cli/CliRun.h"
+#include "tests/cli/MidiTree.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/RecordingPrompts.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

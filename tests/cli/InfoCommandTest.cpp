@@ -1,10 +1,10 @@
 // The info subcommand: one JSON line per file in argument order, the text report, exit statuses.
 #include <gtest/gtest.h>
 
-#include "InfoCommand.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
-#include "ToolRun.h"
+#include "app/cli/InfoCommand.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "JsonWriter.h"
+#include "app/cli/JsonWriter.h"
 
 namespace {
 

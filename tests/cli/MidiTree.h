@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Dice.h"
-#include "MidiFixtures.h"
+#include "tests/support/Dice.h"
+#include "tests/support/MidiFixtures.h"
 
 namespace tree {
 

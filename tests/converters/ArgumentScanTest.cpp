@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "ConverterEntries.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
-#include "ToolRun.h"
+#include "converters/ConverterEntries.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
-const std::string kChansplitUsage = "usage: chansplt srcfile.mid dstfile.mid\n"
+const std::string kChanSplitUsage = "usage: chansplt srcfile.mid dstfile.mid\n"
                                     "split channels into separate tracks\n"
                                     "This program only converts format 0 midi files.\n";
-const std::string kSongsplitUsage = "songsplt splits midi2 sequences into some midi0 sequences\n"
+const std::string kSongSplitUsage = "songsplt splits midi2 sequences into some midi0 sequences\n"
                                     "usage: songsplt [-q] [-prefix out] midi2fmt.mid\n"
                                     "-q\t\tbe quiet\n"
                                     "-prefix out\tuses out as prefix for output filenames out*.mid\n";
-const std::string kSongpackUsage = "songpack converts a format 0 midi into rarely used format 2\n"
+const std::string kSongPackUsage = "songpack converts a format 0 midi into rarely used format 2\n"
                                    "usage: songpack midi0.mid midi2.mid\n";
 
 struct ScanCase {
@@ -64,59 +64,59 @@ TEST_P(ArgumentScanTest, GivesTheResultAndTextsOnTheirStreams)
 INSTANTIATE_TEST_SUITE_P(
     Refusals, ArgumentScanTest,
     testing::Values(
-        ScanCase{"chansplt_no_arguments", chansplt_main, {"chansplt"}, 1, "", kChansplitUsage},
-        ScanCase{"chansplt_one_file", chansplt_main, {"chansplt", "a.mid"}, 1, "", kChansplitUsage},
+        ScanCase{"chansplt_no_arguments", chansplt_main, {"chansplt"}, 1, "", kChanSplitUsage},
+        ScanCase{"chansplt_one_file", chansplt_main, {"chansplt", "a.mid"}, 1, "", kChanSplitUsage},
         ScanCase{"chansplt_lone_dash",
                  chansplt_main,
                  {"chansplt", "-", "a.mid", "b.mid"},
                  1,
                  "",
-                 "invalid option -\n" + kChansplitUsage},
+                 "invalid option -\n" + kChanSplitUsage},
         ScanCase{"chansplt_unknown_option",
                  chansplt_main,
                  {"chansplt", "-quiet", "a.mid", "b.mid"},
                  1,
                  "",
-                 "invalid option -quiet\n" + kChansplitUsage},
+                 "invalid option -quiet\n" + kChanSplitUsage},
         ScanCase{"chansplt_dash_file_is_an_option",
                  chansplt_main,
                  {"chansplt", "-a.mid", "b.mid", "c.mid"},
                  1,
                  "",
-                 "invalid option -a.mid\n" + kChansplitUsage},
+                 "invalid option -a.mid\n" + kChanSplitUsage},
         ScanCase{"chansplt_same_name",
                  chansplt_main,
                  {"chansplt", "a.mid", "a.mid"},
                  1,
                  "",
                  "cannot convert midi to same file\n"},
-        ScanCase{"songsplt_no_arguments", songsplt_main, {"songsplt"}, 1, "", kSongsplitUsage},
-        ScanCase{"songsplt_only_options", songsplt_main, {"songsplt", "-q", "-prefix", "p"}, 1, "", kSongsplitUsage},
+        ScanCase{"songsplt_no_arguments", songsplt_main, {"songsplt"}, 1, "", kSongSplitUsage},
+        ScanCase{"songsplt_only_options", songsplt_main, {"songsplt", "-q", "-prefix", "p"}, 1, "", kSongSplitUsage},
         ScanCase{"songsplt_whole_word_q",
                  songsplt_main,
                  {"songsplt", "-quiet", "a.mid"},
                  1,
                  "",
-                 "invalid option -quiet\n" + kSongsplitUsage},
+                 "invalid option -quiet\n" + kSongSplitUsage},
         ScanCase{"songsplt_whole_word_prefix",
                  songsplt_main,
                  {"songsplt", "-pre", "x", "a.mid"},
                  1,
                  "",
-                 "invalid option -pre\n" + kSongsplitUsage},
+                 "invalid option -pre\n" + kSongSplitUsage},
         ScanCase{"songsplt_prefix_last",
                  songsplt_main,
                  {"songsplt", "-prefix"},
                  1,
                  "",
-                 "option -prefix needs a parameter\n" + kSongsplitUsage},
-        ScanCase{"songpack_no_arguments", songpack_main, {"songpack"}, 1, kSongpackUsage, ""},
-        ScanCase{"songpack_one_file", songpack_main, {"songpack", "a.mid"}, 1, kSongpackUsage, ""},
+                 "option -prefix needs a parameter\n" + kSongSplitUsage},
+        ScanCase{"songpack_no_arguments", songpack_main, {"songpack"}, 1, kSongPackUsage, ""},
+        ScanCase{"songpack_one_file", songpack_main, {"songpack", "a.mid"}, 1, kSongPackUsage, ""},
         ScanCase{"songpack_unknown_option",
                  songpack_main,
                  {"songpack", "-q", "a.mid", "b.mid"},
                  1,
-                 kSongpackUsage,
+                 kSongPackUsage,
                  "invalid option -q\n"},
         ScanCase{"songpack_same_name",
                  songpack_main,

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "SmfBuilder.h"
-#include "TempDir.h"
-#include "common/AtomicOutput.h"
+#include "converters/common/AtomicOutput.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

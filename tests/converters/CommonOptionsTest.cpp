@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "ConverterEntries.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
-#include "ToolRun.h"
-#include "common/ConverterOptions.h"
+#include "converters/ConverterEntries.h"
+#include "converters/common/ConverterOptions.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "SmfBuilder.h"
+#include "tests/support/SmfBuilder.h"
 
 // FF 51 03 07 A1 20: 500000 microseconds per quarter note.
 inline const Bytes kTempoEvent = {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "FileNames.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
+#include "converters/FileNames.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "ConverterEntries.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
-#include "ToolRun.h"
+#include "converters/ConverterEntries.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ struct Tool {
     bool takesDestination = true;  // songsplt names its outputs itself
 };
 
-const Tool kChansplit{chansplt_main, {"chansplt"}};
-const Tool kSongpack{songpack_main, {"songpack"}};
-const Tool kSongsplit{songsplt_main, {"songsplt", "-q"}, false};
-const Tool kTrakmerg{trakmerg_main, {"trakmerg"}};
-const Tool kQuietTrakmerg{trakmerg_main, {"trakmerg", "-quiet"}};
+const Tool kChanSplit{chansplt_main, {"chansplt"}};
+const Tool kSongPack{songpack_main, {"songpack"}};
+const Tool kSongSplit{songsplt_main, {"songsplt", "-q"}, false};
+const Tool kTrackMerge{trakmerg_main, {"trakmerg"}};
+const Tool kQuietTrackMerge{trakmerg_main, {"trakmerg", "-quiet"}};
 
 struct RefusedSource {
     const char* label;
@@ -93,44 +93,44 @@ TEST_P(RefusedSourceTest, ReportsAndTouchesNoOutput)
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, RefusedSourceTest,
-    testing::Values(RefusedSource{"chansplt_missing", kChansplit, {}, "", "%s: No such file or directory\n"},
-                    RefusedSource{"songpack_missing", kSongpack, {}, "", "%s: No such file or directory\n"},
-                    RefusedSource{"songsplt_missing", kSongsplit, {}, "", "%s: No such file or directory\n"},
-                    RefusedSource{"trakmerg_missing", kTrakmerg, {}, "", "%s: No such file or directory\n"},
+    testing::Values(
+        RefusedSource{"chansplt_missing", kChanSplit, {}, "", "%s: No such file or directory\n"},
+        RefusedSource{"songpack_missing", kSongPack, {}, "", "%s: No such file or directory\n"},
+        RefusedSource{"songsplt_missing", kSongSplit, {}, "", "%s: No such file or directory\n"},
+        RefusedSource{"trakmerg_missing", kTrackMerge, {}, "", "%s: No such file or directory\n"},
 
-                    RefusedSource{"chansplt_not_midi", kChansplit, kRiffHeader, "",
-                                  "error: missing midi header MThd\nfile %s is not a valid standard midi file\n"},
-                    RefusedSource{"songpack_not_midi", kSongpack, kJunk, "",
-                                  "error: missing midi header MThd\n%s: midi read error at 0000\n"},
-                    RefusedSource{"songsplt_not_midi", kSongsplit, kJunk, "error: missing midi header MThd\n",
-                                  "%s: midi read error at 0000\n"},
-                    RefusedSource{"trakmerg_not_midi", kTrakmerg, kRiffHeader, "error: missing midi header MThd\n", ""},
+        RefusedSource{"chansplt_not_midi", kChanSplit, kRiffHeader, "",
+                      "error: missing midi header MThd\nfile %s is not a valid standard midi file\n"},
+        RefusedSource{"songpack_not_midi", kSongPack, kJunk, "",
+                      "error: missing midi header MThd\n%s: midi read error at 0000\n"},
+        RefusedSource{"songsplt_not_midi", kSongSplit, kJunk, "error: missing midi header MThd\n",
+                      "%s: midi read error at 0000\n"},
+        RefusedSource{"trakmerg_not_midi", kTrackMerge, kRiffHeader, "error: missing midi header MThd\n", ""},
 
-                    // Each tool converts one format only.
-                    RefusedSource{"chansplt_format_1", kChansplit, FileOfFormat(1), "",
-                                  "file %s is already format 1\n"},
-                    RefusedSource{"chansplt_format_2", kChansplit, FileOfFormat(2), "",
-                                  "%s: cannot convert midi format 2 to format 1\n"},
-                    RefusedSource{"songpack_format_1", kSongpack, FileOfFormat(1), "",
-                                  "This file is not midi format 0. Its format 1.\n"},
-                    RefusedSource{"songpack_format_2", kSongpack, FileOfFormat(2), "",
-                                  "This file is not midi format 0. Its format 2.\n"},
-                    RefusedSource{"songsplt_format_0", kSongsplit, FileOfFormat(0), "",
-                                  "This file is not midi format 2. Its format 0.\n%s: midi read error at 0000\n"},
-                    RefusedSource{"songsplt_format_1", kSongsplit, FileOfFormat(1), "",
-                                  "This file is not midi format 2. Its format 1.\n%s: midi read error at 0000\n"},
-                    RefusedSource{"trakmerg_format_0", kTrakmerg, FileOfFormat(0), "", "%s is already format 0\n"},
-                    RefusedSource{"trakmerg_format_0_quiet", kQuietTrakmerg, FileOfFormat(0), "", ""},
-                    RefusedSource{"trakmerg_format_2_also_when_quiet", kQuietTrakmerg, FileOfFormat(2), "",
-                                  "%s is format 2. This program does not convert it to 0.\n"},
+        // Each tool converts one format only.
+        RefusedSource{"chansplt_format_1", kChanSplit, FileOfFormat(1), "", "file %s is already format 1\n"},
+        RefusedSource{"chansplt_format_2", kChanSplit, FileOfFormat(2), "",
+                      "%s: cannot convert midi format 2 to format 1\n"},
+        RefusedSource{"songpack_format_1", kSongPack, FileOfFormat(1), "",
+                      "This file is not midi format 0. Its format 1.\n"},
+        RefusedSource{"songpack_format_2", kSongPack, FileOfFormat(2), "",
+                      "This file is not midi format 0. Its format 2.\n"},
+        RefusedSource{"songsplt_format_0", kSongSplit, FileOfFormat(0), "",
+                      "This file is not midi format 2. Its format 0.\n%s: midi read error at 0000\n"},
+        RefusedSource{"songsplt_format_1", kSongSplit, FileOfFormat(1), "",
+                      "This file is not midi format 2. Its format 1.\n%s: midi read error at 0000\n"},
+        RefusedSource{"trakmerg_format_0", kTrackMerge, FileOfFormat(0), "", "%s is already format 0\n"},
+        RefusedSource{"trakmerg_format_0_quiet", kQuietTrackMerge, FileOfFormat(0), "", ""},
+        RefusedSource{"trakmerg_format_2_also_when_quiet", kQuietTrackMerge, FileOfFormat(2), "",
+                      "%s is format 2. This program does not convert it to 0.\n"},
 
-                    // A merge reads every track before it opens the destination.
-                    RefusedSource{"trakmerg_missing_track_chunk", kTrakmerg,
-                                  SmfBuilder().Header(1, 2, 96).Track(EndOfTrack()).Build(),
-                                  "error: unexpected end of file\nerror: missing midi track MTrk\n", ""},
-                    // The first delta of the last track lies past the end of the file.
-                    RefusedSource{"trakmerg_track_cut_before_its_first_delta", kTrakmerg,
-                                  SmfBuilder().Header(1, 2, 96).Track(EndOfTrack()).Track({}, 8).Build(),
-                                  "error: unexpected end of file\n", ""},
-                    RefusedSource{"trakmerg_256_tracks", kTrakmerg, ManyTracks(256), "", "too many tracks\n"}),
+        // A merge reads every track before it opens the destination.
+        RefusedSource{"trakmerg_missing_track_chunk", kTrackMerge,
+                      SmfBuilder().Header(1, 2, 96).Track(EndOfTrack()).Build(),
+                      "error: unexpected end of file\nerror: missing midi track MTrk\n", ""},
+        // The first delta of the last track lies past the end of the file.
+        RefusedSource{"trakmerg_track_cut_before_its_first_delta", kTrackMerge,
+                      SmfBuilder().Header(1, 2, 96).Track(EndOfTrack()).Track({}, 8).Build(),
+                      "error: unexpected end of file\n", ""},
+        RefusedSource{"trakmerg_256_tracks", kTrackMerge, ManyTracks(256), "", "too many tracks\n"}),
     [](const testing::TestParamInfo<RefusedSource>& info) { return std::string(info.param.label); });

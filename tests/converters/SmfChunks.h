@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "SmfBuilder.h"
+#include "tests/support/SmfBuilder.h"
 
 struct SmfChunks {
     bool wellFormed = false;  // a header chunk, then exactly the counted track chunks filling the file

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "MidiReader.h"
-#include "SmfBuilder.h"
+#include "engine/MidiReader.h"
+#include "tests/support/SmfBuilder.h"
 
 struct TimedEvent {
     uint64_t time;

@@ -1,6 +1,6 @@
 // The help pages' converter: each construct the documents use becomes its HTML, and the RTF's own
 // syntax (tables of fonts and styles, the information group, escapes) never shows as text.
-#include "RtfToHtml.h"
+#include "app/help/RtfToHtml.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "MidiCopier.h"
-#include "WriterTestBytes.h"
+#include "engine/MidiCopier.h"
+#include "tests/engine/WriterTestBytes.h"
 
 namespace {
 

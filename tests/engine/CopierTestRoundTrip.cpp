@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "MidiCopier.h"
-#include "PeerFiles.h"
-#include "RecordingReader.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
+#include "engine/MidiCopier.h"
+#include "tests/engine/RecordingReader.h"
+#include "tests/support/PeerFiles.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

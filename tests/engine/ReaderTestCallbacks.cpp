@@ -1,7 +1,7 @@
 // Reader tests: the default callbacks, for subclasses that override only the general ones.
 #include <gtest/gtest.h>
 
-#include "ReaderTestSupport.h"
+#include "tests/engine/ReaderTestSupport.h"
 
 namespace {
 

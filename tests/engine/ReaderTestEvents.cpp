@@ -2,7 +2,7 @@
 // pitch-bend-range recognition, checked through the callbacks a recording reader sees.
 #include <gtest/gtest.h>
 
-#include "ReaderTestSupport.h"
+#include "tests/engine/ReaderTestSupport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "ReaderTestSupport.h"
+#include "tests/engine/ReaderTestSupport.h"
 
 namespace {
 

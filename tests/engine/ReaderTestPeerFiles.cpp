@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <map>
 
-#include "PeerFiles.h"
-#include "RecordingReader.h"
+#include "tests/engine/RecordingReader.h"
+#include "tests/support/PeerFiles.h"
 
 namespace {
 

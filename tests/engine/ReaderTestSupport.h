@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "RecordingReader.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
+#include "tests/engine/RecordingReader.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
 
 struct ReadResult {
     bool ok = false;

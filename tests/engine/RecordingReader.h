@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MidiReader.h"
+#include "engine/MidiReader.h"
 
 class RecordingReader : public MidiReader {
 public:

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "MidiStream.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
+#include "engine/MidiStream.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MidiWriter.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
+#include "engine/MidiWriter.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
 
 using WriterCalls = std::function<void(MidiWriter&)>;
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "WriterTestBytes.h"
+#include "tests/engine/WriterTestBytes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "WriterTestBytes.h"
+#include "tests/engine/WriterTestBytes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ConsoleCapture.h"
+#include "app/model/ConsoleCapture.h"
 
 namespace {
 

@@ -5,17 +5,17 @@
 #include <filesystem>
 #include <set>
 
-#include "ConversionDriver.h"
-#include "DriverFileNames.h"
-#include "DriverSession.h"
-#include "DriverStrings.h"
-#include "FileNames.h"
-#include "FormatProbe.h"
-#include "MidiFixtures.h"
-#include "RecordingPrompts.h"
-#include "RefusingFileSystem.h"
-#include "TempDir.h"
-#include "common/ConverterProgress.h"
+#include "app/model/ConversionDriver.h"
+#include "app/model/DriverFileNames.h"
+#include "app/model/DriverStrings.h"
+#include "app/model/FormatProbe.h"
+#include "converters/FileNames.h"
+#include "converters/common/ConverterProgress.h"
+#include "tests/model/RefusingFileSystem.h"
+#include "tests/support/DriverSession.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/RecordingPrompts.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

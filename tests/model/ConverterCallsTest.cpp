@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ConverterCalls.h"
+#include "app/model/ConverterCalls.h"
 
 namespace {
 

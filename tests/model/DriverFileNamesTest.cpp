@@ -1,10 +1,10 @@
 // Backup and song names, and the write test that must leave the file as it is.
 #include <gtest/gtest.h>
 
-#include "DriverFileNames.h"
-#include "FileSystem.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
+#include "app/model/DriverFileNames.h"
+#include "app/model/FileSystem.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

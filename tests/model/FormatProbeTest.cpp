@@ -1,9 +1,9 @@
 // The format probe and the readability check on files of every kind the list meets.
 #include <gtest/gtest.h>
 
-#include "FormatProbe.h"
-#include "MidiFixtures.h"
-#include "TempDir.h"
+#include "app/model/FormatProbe.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

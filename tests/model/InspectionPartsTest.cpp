@@ -4,11 +4,11 @@
 
 #include <set>
 
-#include "GeneralMidi.h"
-#include "InspectionText.h"
-#include "MidiClock.h"
-#include "MidiText.h"
-#include "PianoRollGrid.h"
+#include "app/model/GeneralMidi.h"
+#include "app/model/InspectionText.h"
+#include "app/model/MidiClock.h"
+#include "app/model/MidiText.h"
+#include "app/model/PianoRollGrid.h"
 
 namespace {
 

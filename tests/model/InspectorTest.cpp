@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "FormatProbe.h"
-#include "Inspector.h"
-#include "MidiFixtures.h"
-#include "PianoRollGrid.h"
-#include "TempDir.h"
+#include "app/model/FormatProbe.h"
+#include "app/model/Inspector.h"
+#include "app/model/PianoRollGrid.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "FormatProbe.h"
-#include "MidiFileList.h"
-#include "MidiFixtures.h"
-#include "TempDir.h"
+#include "app/model/FormatProbe.h"
+#include "app/model/MidiFileList.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "FileSystem.h"
+#include "app/model/FileSystem.h"
 
 class RefusingFileSystem : public DiskFileSystem {
 public:

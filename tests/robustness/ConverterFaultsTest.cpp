@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ConverterEntries.h"
-#include "FileSizeLimit.h"
-#include "FormatProbe.h"
-#include "MidiFixtures.h"
-#include "OpenFiles.h"
-#include "TempDir.h"
+#include "app/model/FormatProbe.h"
+#include "converters/ConverterEntries.h"
+#include "tests/robustness/FileSizeLimit.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/OpenFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "ConversionDriver.h"
-#include "DriverSession.h"
-#include "DriverStrings.h"
-#include "FileSizeLimit.h"
-#include "FormatProbe.h"
-#include "MidiFixtures.h"
-#include "OpenFiles.h"
-#include "RecordingPrompts.h"
-#include "TempDir.h"
+#include "app/model/ConversionDriver.h"
+#include "app/model/DriverStrings.h"
+#include "app/model/FormatProbe.h"
+#include "tests/robustness/FileSizeLimit.h"
+#include "tests/support/DriverSession.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/OpenFiles.h"
+#include "tests/support/RecordingPrompts.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <cstdlib>
 
-#include "MidiFileList.h"
-#include "MidiFixtures.h"
-#include "TempDir.h"
+#include "app/model/MidiFileList.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "FormatProbe.h"
-#include "MidiFixtures.h"
-#include "OpenFiles.h"
-#include "TempDir.h"
+#include "app/model/FormatProbe.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/OpenFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -19,16 +19,16 @@
 #include <unistd.h>
 #include <vector>
 
-#include "ConversionCheck.h"
-#include "ConversionDriver.h"
-#include "ConverterEntries.h"
-#include "DriverStrings.h"
-#include "FileSizeLimit.h"
-#include "FormatProbe.h"
-#include "MidiFixtures.h"
-#include "RecordingPrompts.h"
-#include "TempDir.h"
-#include "common/AtomicOutput.h"
+#include "app/model/ConversionCheck.h"
+#include "app/model/ConversionDriver.h"
+#include "app/model/DriverStrings.h"
+#include "app/model/FormatProbe.h"
+#include "converters/ConverterEntries.h"
+#include "converters/common/AtomicOutput.h"
+#include "tests/robustness/FileSizeLimit.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/RecordingPrompts.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

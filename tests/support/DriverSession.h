@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "ConversionDriver.h"
-#include "FormatProbe.h"
-#include "MidiFileList.h"
-#include "MidiFixtures.h"
-#include "RecordingPrompts.h"
-#include "TempDir.h"
+#include "app/model/ConversionDriver.h"
+#include "app/model/FormatProbe.h"
+#include "app/model/MidiFileList.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/RecordingPrompts.h"
+#include "tests/support/TempDir.h"
 
 template <class Disk> class DriverSession : public ::testing::Test {
 protected:

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "SmfBuilder.h"
+#include "tests/support/SmfBuilder.h"
 
 namespace fixtures {
 

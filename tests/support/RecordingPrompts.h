@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "UserPrompts.h"
+#include "app/model/UserPrompts.h"
 
 class RecordingPrompts : public UserPrompts {
 public:

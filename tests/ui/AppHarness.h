@@ -2,15 +2,15 @@
 // interface, and torn down with every window it made. Helpers read its windows back.
 #pragma once
 
-#include "CadenzorApp.h"
-#include "CadenzorDoc.h"
-#include "CadenzorView.h"
-#include "ChildFrame.h"
-#include "DocumentTemplate.h"
-#include "FileListModel.h"
-#include "MainFrame.h"
-#include "ResourceIds.h"
-#include "ScriptedModalUi.h"
+#include "app/ui/CadenzorApp.h"
+#include "app/ui/CadenzorDoc.h"
+#include "app/ui/CadenzorView.h"
+#include "app/ui/ChildFrame.h"
+#include "app/ui/DocumentTemplate.h"
+#include "app/ui/FileListModel.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/ResourceIds.h"
+#include "tests/ui/ScriptedModalUi.h"
 
 #include <QAction>
 #include <QApplication>

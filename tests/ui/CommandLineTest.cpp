@@ -1,5 +1,5 @@
 // The program's "--help" and "--version", and every other argument left a file to open.
-#include "CommandLine.h"
+#include "app/ui/CommandLine.h"
 
 #include <gtest/gtest.h>
 

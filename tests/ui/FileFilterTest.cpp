@@ -1,5 +1,5 @@
 // Resource filter strings become QFileDialog filters.
-#include "FileFilter.h"
+#include "app/ui/FileFilter.h"
 
 #include <gtest/gtest.h>
 

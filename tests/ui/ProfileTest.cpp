@@ -1,8 +1,8 @@
 // The profile file: sections in plain words, as the recent file list's "[Recent File List]", and
 // values that come back as they were written, whatever characters a path holds.
-#include "Profile.h"
-#include "RecentFileList.h"
-#include "TempDir.h"
+#include "app/ui/Profile.h"
+#include "app/ui/RecentFileList.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

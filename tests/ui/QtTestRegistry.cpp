@@ -1,6 +1,6 @@
 // The gtest main of the UI suite: a QApplication on the offscreen platform, and the registered
 // QTest classes' functions as gtest cases.
-#include "QtTestRegistry.h"
+#include "tests/ui/QtTestRegistry.h"
 
 #include <QApplication>
 #include <QMetaMethod>

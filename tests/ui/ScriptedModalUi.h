@@ -2,7 +2,7 @@
 // from a script and lets each test act on a modal dialog while it is shown.
 #pragma once
 
-#include "ModalUi.h"
+#include "app/ui/ModalUi.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,14 +1,14 @@
 // The application: the profile across restarts, the check option, the recent file list, the
 // help documents (and the help window where no program opens them), the About box, files from
 // the command line and from a second start.
-#include "AboutDialog.h"
-#include "AppHarness.h"
-#include "DocumentTemplate.h"
-#include "HelpWindow.h"
-#include "MidiFixtures.h"
-#include "QtTestRegistry.h"
-#include "SingleInstance.h"
-#include "TempDir.h"
+#include "app/ui/AboutDialog.h"
+#include "app/ui/DocumentTemplate.h"
+#include "app/ui/HelpWindow.h"
+#include "app/ui/SingleInstance.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/TempDir.h"
+#include "tests/ui/AppHarness.h"
+#include "tests/ui/QtTestRegistry.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // The list document in its windows: Open of one file, Browse of a directory.
-#include "AppHarness.h"
-#include "ChildFrame.h"
-#include "DocumentTemplate.h"
-#include "MidiFixtures.h"
-#include "QtTestRegistry.h"
-#include "TempDir.h"
+#include "app/ui/ChildFrame.h"
+#include "app/ui/DocumentTemplate.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/TempDir.h"
+#include "tests/ui/AppHarness.h"
+#include "tests/ui/QtTestRegistry.h"
 
 #include <QMdiArea>
 #include <QTest>

@@ -1,13 +1,13 @@
 // The file list view: rows, sorting, the enabling of the convert commands, and conversions
 // through the driver on real files.
-#include "AppHarness.h"
-#include "ChildFrame.h"
-#include "FailureDialog.h"
-#include "FormatProbe.h"
-#include "MidiFixtures.h"
-#include "PrefixDialog.h"
-#include "QtTestRegistry.h"
-#include "TempDir.h"
+#include "app/model/FormatProbe.h"
+#include "app/ui/ChildFrame.h"
+#include "app/ui/FailureDialog.h"
+#include "app/ui/PrefixDialog.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/TempDir.h"
+#include "tests/ui/AppHarness.h"
+#include "tests/ui/QtTestRegistry.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,11 +1,11 @@
 // The main frame: menus 128 and 129 by the active window, the toolbar, the status bar, the
 // window commands and files dropped on it.
-#include "AppHarness.h"
-#include "ChildFrame.h"
-#include "DocumentTemplate.h"
-#include "MidiFixtures.h"
-#include "QtTestRegistry.h"
-#include "TempDir.h"
+#include "app/ui/ChildFrame.h"
+#include "app/ui/DocumentTemplate.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/TempDir.h"
+#include "tests/ui/AppHarness.h"
+#include "tests/ui/QtTestRegistry.h"
 
 #include <QLabel>
 #include <QMdiArea>

@@ -1,8 +1,8 @@
 // The prefix dialog: its layout in dialog units, its tab order and its data exchange.
-#include "DialogUnits.h"
-#include "PrefixDialog.h"
-#include "QtTestRegistry.h"
-#include "ResourceIds.h"
+#include "app/ui/DialogUnits.h"
+#include "app/ui/PrefixDialog.h"
+#include "app/ui/ResourceIds.h"
+#include "tests/ui/QtTestRegistry.h"
 
 #include <QApplication>
 #include <QLabel>

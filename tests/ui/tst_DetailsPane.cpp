@@ -1,13 +1,13 @@
 // The details pane: it follows the one selected row of the active window, inspects only the row the
 // selection settles on, keeps its last result while the file is unchanged, waits while hidden, comes
 // back once closed, and draws the piano roll in each channel's colour with its marks.
-#include "AppHarness.h"
-#include "DetailsPane.h"
-#include "MidiFixtures.h"
-#include "PianoRoll.h"
-#include "PianoRollGrid.h"
-#include "QtTestRegistry.h"
-#include "TempDir.h"
+#include "app/model/PianoRollGrid.h"
+#include "app/ui/DetailsPane.h"
+#include "app/ui/PianoRoll.h"
+#include "tests/support/MidiFixtures.h"
+#include "tests/support/TempDir.h"
+#include "tests/ui/AppHarness.h"
+#include "tests/ui/QtTestRegistry.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // The single-instance socket: one per display in the user's private runtime folder (or a private
 // folder of the user's own), a stale socket taken over, and a removed one taken up again.
-#include "QtTestRegistry.h"
-#include "SingleInstance.h"
-#include "TempDir.h"
+#include "app/ui/SingleInstance.h"
+#include "tests/support/TempDir.h"
+#include "tests/ui/QtTestRegistry.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,23 +5,23 @@
 #include <filesystem>
 #include <string>
 
-#include "ConverterEntries.h"
-#include "EventBytes.h"
-#include "SmfBuilder.h"
-#include "SmfChunks.h"
-#include "TempDir.h"
-#include "ToolRun.h"
+#include "converters/ConverterEntries.h"
+#include "tests/converters/EventBytes.h"
+#include "tests/converters/SmfChunks.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
-ToolRun Chansplit(const std::string& source, const std::string& destination)
+ToolRun ChanSplit(const std::string& source, const std::string& destination)
 {
     return RunTool(chansplt_main, {"chansplt", source, destination});
 }
 
 }  // namespace
 
-TEST(ChansplitTest, WorkedExampleByteForByte)
+TEST(ChanSplitTest, WorkedExampleByteForByte)
 {
     TempDir dir;
     SmfBuilder()
@@ -31,7 +31,7 @@ TEST(ChansplitTest, WorkedExampleByteForByte)
                        EndOfTrack()}))
         .WriteTo(dir.File("in.mid"));
 
-    ToolRun run = Chansplit(dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun run = ChanSplit(dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "write tempo track\nwrite track (channel 1)\nwrite track (channel 10)\noutput written to " +
@@ -48,7 +48,7 @@ TEST(ChansplitTest, WorkedExampleByteForByte)
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")), expected);
 }
 
-TEST(ChansplitTest, EveryTrackKeepsTheSourceTimingAndEndsWithIt)
+TEST(ChanSplitTest, EveryTrackKeepsTheSourceTimingAndEndsWithIt)
 {
     TempDir dir;
     // A long pause first; a channel with only a controller and one with only a program change; a
@@ -60,7 +60,7 @@ TEST(ChansplitTest, EveryTrackKeepsTheSourceTimingAndEndsWithIt)
                     Event(0, {0xF8}), Event(990, {0xFF, 0x01, 0x01, 'x'}), EndOfTrack(200)}))
         .WriteTo(dir.File("in.mid"));
 
-    ToolRun run = Chansplit(dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun run = ChanSplit(dir.File("in.mid"), dir.File("out.mid"));
     ASSERT_EQ(run.result, 0) << run.err;
     SmfChunks out = ReadChunks(dir.File("out.mid"));
     ASSERT_TRUE(out.wellFormed);
@@ -73,11 +73,11 @@ TEST(ChansplitTest, EveryTrackKeepsTheSourceTimingAndEndsWithIt)
     EXPECT_EQ(out.tracks[2], Concat({Event(5010, {0xC5, 0x01}), EndOfTrack(1190)}));
 }
 
-TEST(ChansplitTest, WithoutChannelMessagesOnlyTheTempoTrack)
+TEST(ChanSplitTest, WithoutChannelMessagesOnlyTheTempoTrack)
 {
     TempDir dir;
     SmfBuilder().Header(0, 1, 96).Track(Concat({Event(0, kTempoEvent), EndOfTrack(50)})).WriteTo(dir.File("in.mid"));
-    ToolRun run = Chansplit(dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun run = ChanSplit(dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.err, "write tempo track\noutput written to " + dir.File("out.mid") + "\n");
     SmfChunks out = ReadChunks(dir.File("out.mid"));
@@ -87,7 +87,7 @@ TEST(ChansplitTest, WithoutChannelMessagesOnlyTheTempoTrack)
 
 // A header that says format 0 over two tracks: the second one's events stay inside the output
 // tracks, after the first one's, with the times they have in that order.
-TEST(ChansplitTest, AFormatZeroFileWithTwoTracksKeepsEveryEventInsideATrack)
+TEST(ChanSplitTest, AFormatZeroFileWithTwoTracksKeepsEveryEventInsideATrack)
 {
     TempDir dir;
     SmfBuilder()
@@ -96,7 +96,7 @@ TEST(ChansplitTest, AFormatZeroFileWithTwoTracksKeepsEveryEventInsideATrack)
         .Track(Concat({Event(0, kTempoEvent), Event(20, {0x91, 0x3E, 0x64}), EndOfTrack(0)}))
         .WriteTo(dir.File("in.mid"));
 
-    ToolRun run = Chansplit(dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun run = ChanSplit(dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 0);
     SmfChunks out = ReadChunks(dir.File("out.mid"));
     ASSERT_TRUE(out.wellFormed);
@@ -106,7 +106,7 @@ TEST(ChansplitTest, AFormatZeroFileWithTwoTracksKeepsEveryEventInsideATrack)
     EXPECT_EQ(out.tracks[2], Concat({Event(35, {0x91, 0x3E, 0x64}), EndOfTrack()}));
 }
 
-TEST(ChansplitTest, AReadErrorStopsTheConversionWithNoOutput)
+TEST(ChanSplitTest, AReadErrorStopsTheConversionWithNoOutput)
 {
     TempDir dir;
     // The second event is a data byte without a status.
@@ -115,14 +115,14 @@ TEST(ChansplitTest, AReadErrorStopsTheConversionWithNoOutput)
         .Track(Concat({Event(0, kTempoEvent), Event(0, {0x3C, 0x40}), EndOfTrack()}))
         .WriteTo(dir.File("in.mid"));
 
-    ToolRun run = Chansplit(dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun run = ChanSplit(dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.out, "// error: illegal midi command 3C\n");
     EXPECT_EQ(run.err, "write tempo track\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.mid"});
 }
 
-TEST(ChansplitTest, ADestinationThatCannotBeWrittenGivesOne)
+TEST(ChanSplitTest, ADestinationThatCannotBeWrittenGivesOne)
 {
     TempDir dir;
     SmfBuilder()
@@ -131,11 +131,11 @@ TEST(ChansplitTest, ADestinationThatCannotBeWrittenGivesOne)
         .WriteTo(dir.File("in.mid"));
 
     std::string nowhere = dir.File("missing/out.mid");
-    ToolRun uncreatable = Chansplit(dir.File("in.mid"), nowhere);
+    ToolRun uncreatable = ChanSplit(dir.File("in.mid"), nowhere);
     EXPECT_EQ(uncreatable.result, 1);
     EXPECT_EQ(uncreatable.err, "cannot create " + nowhere + "\n");
 
-    ToolRun full = Chansplit(dir.File("in.mid"), "/dev/full");
+    ToolRun full = ChanSplit(dir.File("in.mid"), "/dev/full");
     EXPECT_EQ(full.result, 1);
     EXPECT_EQ(full.err, "write tempo track\nwrite track (channel 1)\n"
                         "error: write error on /dev/full: No space left on device\n");

@@ -1,8 +1,8 @@
 // trakmerg's command-line entry: options, file names, then the merge of a format 1 file into format 0.
-#include "ConverterEntries.h"
-#include "TrackMerge.h"
-#include "TrackMergeState.h"
-#include "common/ConverterOptions.h"
+#include "converters/ConverterEntries.h"
+#include "converters/common/ConverterOptions.h"
+#include "converters/trakmerg/TrackMerge.h"
+#include "converters/trakmerg/TrackMergeState.h"
 
 namespace {
 

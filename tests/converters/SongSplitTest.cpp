@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ConverterEntries.h"
-#include "EventBytes.h"
-#include "SmfBuilder.h"
-#include "SmfChunks.h"
-#include "TempDir.h"
-#include "ToolRun.h"
+#include "converters/ConverterEntries.h"
+#include "tests/converters/EventBytes.h"
+#include "tests/converters/SmfChunks.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ Bytes SongFile(const Bytes& song)
 
 }  // namespace
 
-TEST(SongsplitTest, OneFileForEachSongWithTheFixedTempoFirst)
+TEST(SongSplitTest, OneFileForEachSongWithTheFixedTempoFirst)
 {
     TempDir dir;
     dir.Enter();
@@ -56,7 +56,7 @@ TEST(SongsplitTest, OneFileForEachSongWithTheFixedTempoFirst)
     EXPECT_FALSE(std::filesystem::exists("song4.mid"));
 }
 
-TEST(SongsplitTest, WithoutOptionsTheOutputsAreOutNumberedAndTheProgressIsShown)
+TEST(SongSplitTest, WithoutOptionsTheOutputsAreOutNumberedAndTheProgressIsShown)
 {
     TempDir dir;
     dir.Enter();
@@ -74,7 +74,7 @@ TEST(SongsplitTest, WithoutOptionsTheOutputsAreOutNumberedAndTheProgressIsShown)
 
 // Nothing of a song is lost: the meta events and resets that have callbacks of their own are
 // written back too, as is a pitch-bend-range sequence.
-TEST(SongsplitTest, EveryKindOfEventReachesTheOutput)
+TEST(SongSplitTest, EveryKindOfEventReachesTheOutput)
 {
     TempDir dir;
     dir.Enter();
@@ -107,7 +107,7 @@ TEST(SongsplitTest, EveryKindOfEventReachesTheOutput)
     EXPECT_EQ(SmfBuilder::ReadFileBytes("out1.mid"), SongFile(song));
 }
 
-TEST(SongsplitTest, ADamagedEventLeavesNoSongFile)
+TEST(SongSplitTest, ADamagedEventLeavesNoSongFile)
 {
     TempDir dir;
     dir.Enter();
@@ -122,7 +122,7 @@ TEST(SongsplitTest, ADamagedEventLeavesNoSongFile)
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.mid"});
 }
 
-TEST(SongsplitTest, AnOutputThatCannotBeCreatedStopsTheRunWithOne)
+TEST(SongSplitTest, AnOutputThatCannotBeCreatedStopsTheRunWithOne)
 {
     TempDir dir;
     dir.Enter();
@@ -136,7 +136,7 @@ TEST(SongsplitTest, AnOutputThatCannotBeCreatedStopsTheRunWithOne)
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.mid", "out2.mid"}));
 }
 
-TEST(SongsplitTest, AnOutputThatLosesBytesGivesOne)
+TEST(SongSplitTest, AnOutputThatLosesBytesGivesOne)
 {
     TempDir dir;
     dir.Enter();
@@ -148,7 +148,7 @@ TEST(SongsplitTest, AnOutputThatLosesBytesGivesOne)
 }
 
 // The source is named like its second output, through another path: refused before any output.
-TEST(SongsplitTest, NoOutputIsWrittenOverTheSource)
+TEST(SongSplitTest, NoOutputIsWrittenOverTheSource)
 {
     TempDir dir;
     dir.Enter();
@@ -163,7 +163,7 @@ TEST(SongsplitTest, NoOutputIsWrittenOverTheSource)
 }
 
 // Names of any length: the outputs of a prefix deep in a directory tree.
-TEST(SongsplitTest, OutputsWithLongNames)
+TEST(SongSplitTest, OutputsWithLongNames)
 {
     TempDir dir;
     std::string deep = dir.Path();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "trakmerg/PendingTracks.h"
+#include "converters/trakmerg/PendingTracks.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ int ScannedFirst(const std::vector<int64_t>& times, const std::vector<bool>& pen
 
 }  // namespace
 
-TEST(TrakmergPendingTracksTest, AlwaysChoosesWhatAScanOfEveryTrackChooses)
+TEST(TrackMergePendingTracksTest, AlwaysChoosesWhatAScanOfEveryTrackChooses)
 {
     uint32_t dice = 12345;
     auto roll = [&dice](uint32_t sides) {

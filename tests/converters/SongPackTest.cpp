@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <string>
 
-#include "ConverterEntries.h"
-#include "EventBytes.h"
-#include "SmfBuilder.h"
-#include "SmfChunks.h"
-#include "TempDir.h"
-#include "ToolRun.h"
+#include "converters/ConverterEntries.h"
+#include "tests/converters/EventBytes.h"
+#include "tests/converters/SmfChunks.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ Bytes AsFormatTwo(Bytes smf)
     return smf;
 }
 
-ToolRun Songpack(const std::string& source, const std::string& destination)
+ToolRun SongPack(const std::string& source, const std::string& destination)
 {
     return RunTool(songpack_main, {"songpack", source, destination});
 }
@@ -47,13 +47,13 @@ void PrintTo(const PackedSource& param, std::ostream* out)
 
 }  // namespace
 
-class SongpackCopyTest : public testing::TestWithParam<PackedSource> {};
+class SongPackCopyTest : public testing::TestWithParam<PackedSource> {};
 
-TEST_P(SongpackCopyTest, TheOutputIsTheSourceWithFormatTwo)
+TEST_P(SongPackCopyTest, TheOutputIsTheSourceWithFormatTwo)
 {
     TempDir dir;
     SmfBuilder::WriteFileBytes(dir.File("in.mid"), GetParam().bytes);
-    ToolRun run = Songpack(dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun run = SongPack(dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, GetParam().err);
@@ -61,7 +61,7 @@ TEST_P(SongpackCopyTest, TheOutputIsTheSourceWithFormatTwo)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sources, SongpackCopyTest,
+    Sources, SongPackCopyTest,
     testing::Values(
         PackedSource{"one_track", SmfBuilder().Header(0, 1, 96).Track(SongEvents()).Build()},
         PackedSource{"smpte_division", SmfBuilder().Header(0, 1, 0xE728).Track(SongEvents()).Build()},
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "warning: wrong midi type\n"}),
     [](const testing::TestParamInfo<PackedSource>& info) { return std::string(info.param.label); });
 
-TEST(SongpackTest, AReadErrorLeavesNoOutputAndGivesOne)
+TEST(SongPackTest, AReadErrorLeavesNoOutputAndGivesOne)
 {
     TempDir dir;
     // The data byte 3C without a status stands at offset 0x1E.
@@ -80,23 +80,23 @@ TEST(SongpackTest, AReadErrorLeavesNoOutputAndGivesOne)
         .Track(Concat({Event(0, kTempoEvent), Event(0, {0x3C, 0x40}), EndOfTrack()}))
         .WriteTo(dir.File("in.mid"));
 
-    ToolRun run = Songpack(dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun run = SongPack(dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.err, "error: illegal midi command 3C\n" + dir.File("in.mid") + ": midi read error at 001E\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.mid"});
 }
 
-TEST(SongpackTest, ADestinationThatCannotBeWrittenGivesOne)
+TEST(SongPackTest, ADestinationThatCannotBeWrittenGivesOne)
 {
     TempDir dir;
     SmfBuilder().Header(0, 1, 96).Track(SongEvents()).WriteTo(dir.File("in.mid"));
 
     std::string nowhere = dir.File("missing/out.mid");
-    ToolRun uncreatable = Songpack(dir.File("in.mid"), nowhere);
+    ToolRun uncreatable = SongPack(dir.File("in.mid"), nowhere);
     EXPECT_EQ(uncreatable.result, 1);
     EXPECT_EQ(uncreatable.err, "cannot create " + nowhere + "\n");
 
-    ToolRun full = Songpack(dir.File("in.mid"), "/dev/full");
+    ToolRun full = SongPack(dir.File("in.mid"), "/dev/full");
     EXPECT_EQ(full.result, 1);
     EXPECT_EQ(full.err, "error: write error on /dev/full: No space left on device\n");
 }

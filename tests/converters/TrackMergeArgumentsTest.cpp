@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "EventBytes.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
-#include "TrakmergRun.h"
+#include "tests/converters/EventBytes.h"
+#include "tests/converters/TrackMergeRun.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -42,9 +42,9 @@ void WriteFormat1(const std::string& path)
 
 }  // namespace
 
-class TrakmergArgumentScanTest : public testing::TestWithParam<ScanCase> {};
+class TrackMergeArgumentScanTest : public testing::TestWithParam<ScanCase> {};
 
-TEST_P(TrakmergArgumentScanTest, RefusesOnStandardErrorWithoutTouchingAFile)
+TEST_P(TrackMergeArgumentScanTest, RefusesOnStandardErrorWithoutTouchingAFile)
 {
     TempDir dir;
     dir.Enter();
@@ -57,7 +57,7 @@ TEST_P(TrakmergArgumentScanTest, RefusesOnStandardErrorWithoutTouchingAFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Refusals, TrakmergArgumentScanTest,
+    Refusals, TrackMergeArgumentScanTest,
     testing::Values(ScanCase{"no_arguments", {"trakmerg"}, 1, kUsage},
                     ScanCase{"one_file", {"trakmerg", "-q", "a.mid"}, 1, kUsage},
                     ScanCase{"unknown_option", {"trakmerg", "-x", "a.mid", "b.mid"}, 1, "invalid option -x\n" + kUsage},
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanCase{"same_name", {"trakmerg", "a.mid", "a.mid"}, 1, "cannot convert midi to same file\n"}),
     [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.label); });
 
-TEST(TrakmergArgumentsTest, VersionAloneWritesTheBannerOnStandardError)
+TEST(TrackMergeArgumentsTest, VersionAloneWritesTheBannerOnStandardError)
 {
     TempDir dir;
     dir.Enter();
@@ -77,11 +77,11 @@ TEST(TrakmergArgumentsTest, VersionAloneWritesTheBannerOnStandardError)
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
-TEST(TrakmergArgumentsTest, VersionBeforeTheFilesIsFollowedByTheConversion)
+TEST(TrackMergeArgumentsTest, VersionBeforeTheFilesIsFollowedByTheConversion)
 {
     TempDir dir;
     WriteFormat1(dir.File("in.mid"));
-    ToolRun run = Trakmerg({"-v", "-e", "-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun run = TrackMerge({"-v", "-e", "-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.err.rfind(kBannerStart, 0), 0u) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "quiet: nothing after the banner";
@@ -89,24 +89,24 @@ TEST(TrakmergArgumentsTest, VersionBeforeTheFilesIsFollowedByTheConversion)
 }
 
 // Two names of one file would truncate the source before reading it.
-TEST(TrakmergArgumentsTest, TwoNamesOfOneFileAreTheSameFile)
+TEST(TrackMergeArgumentsTest, TwoNamesOfOneFileAreTheSameFile)
 {
     TempDir dir;
     WriteFormat1(dir.File("in.mid"));
     Bytes source = SmfBuilder::ReadFileBytes(dir.File("in.mid"));
     dir.Enter();
-    ToolRun run = Trakmerg({}, "in.mid", dir.File("in.mid"));
+    ToolRun run = TrackMerge({}, "in.mid", dir.File("in.mid"));
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.err, "cannot convert midi to same file\n");
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("in.mid")), source);
 }
 
-TEST(TrakmergArgumentsTest, SwitchesAreSetAgainForEveryCall)
+TEST(TrackMergeArgumentsTest, SwitchesAreSetAgainForEveryCall)
 {
     TempDir dir;
     WriteFormat1(dir.File("in.mid"));
-    EXPECT_EQ(Trakmerg({"-quiet"}, dir.File("in.mid"), dir.File("out.mid")).err, "");
-    ToolRun loud = Trakmerg({}, dir.File("in.mid"), dir.File("out.mid"));
+    EXPECT_EQ(TrackMerge({"-quiet"}, dir.File("in.mid"), dir.File("out.mid")).err, "");
+    ToolRun loud = TrackMerge({}, dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(loud.result, 0);
     EXPECT_NE(loud.err.find("output written to"), std::string::npos) << loud.err;
 }

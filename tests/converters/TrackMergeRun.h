@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "ConverterEntries.h"
-#include "ToolRun.h"
+#include "converters/ConverterEntries.h"
+#include "tests/support/ToolRun.h"
 
-inline ToolRun Trakmerg(const std::vector<std::string>& options, const std::string& source,
-                        const std::string& destination)
+inline ToolRun TrackMerge(const std::vector<std::string>& options, const std::string& source,
+                          const std::string& destination)
 {
     std::vector<std::string> argv{"trakmerg"};
     argv.insert(argv.end(), options.begin(), options.end());

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "EventBytes.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
-#include "TrakmergRun.h"
+#include "tests/converters/EventBytes.h"
+#include "tests/converters/TrackMergeRun.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -33,21 +33,21 @@ void PrintTo(const MergeCase& param, std::ostream* out)
 
 }  // namespace
 
-class TrakmergMergeTest : public testing::TestWithParam<MergeCase> {};
+class TrackMergeMergeTest : public testing::TestWithParam<MergeCase> {};
 
-TEST_P(TrakmergMergeTest, WritesTheEventsOfAllTracksInTimeOrder)
+TEST_P(TrackMergeMergeTest, WritesTheEventsOfAllTracksInTimeOrder)
 {
     TempDir dir;
     SmfBuilder::WriteFileBytes(dir.File("in.mid"), GetParam().source);
 
-    ToolRun run = Trakmerg({}, dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun run = TrackMerge({}, dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sources, TrakmergMergeTest,
+    Sources, TrackMergeMergeTest,
     testing::Values(
         // At tick 960 track 1's end-of-track goes first and writes nothing; its 480 ticks go with the
         // note-off, and track 2's end-of-track follows with delta 0.
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The merge reads deltas itself, so a pause the reader would take for the end of a track is merged
 // like any other and only the writer warns.
-TEST(TrakmergTest, AHugeDeltaIsMergedWithTheWritersWarning)
+TEST(TrackMergeTest, AHugeDeltaIsMergedWithTheWritersWarning)
 {
     TempDir dir;
     SmfBuilder()
@@ -122,14 +122,14 @@ TEST(TrakmergTest, AHugeDeltaIsMergedWithTheWritersWarning)
         .Track(Concat({Event(0x1000000, {0x90, 0x3C, 0x40}), Event(10, {0x80, 0x3C, 0x40}), EndOfTrack()}))
         .WriteTo(dir.File("in.mid"));
 
-    ToolRun run = Trakmerg({"-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun run = TrackMerge({"-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.err, "warning: generating unrealistic large pause\n");
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")),
               MergedFile(Concat({Event(0x1000000, {0x90, 0x3C, 0x40}), Event(10, {0x80, 0x3C, 0x40}), EndOfTrack()})));
 }
 
-TEST(TrakmergTest, TwoHundredFiftyFiveTracksAreMerged)
+TEST(TrackMergeTest, TwoHundredFiftyFiveTracksAreMerged)
 {
     TempDir dir;
     SmfBuilder source;
@@ -142,7 +142,7 @@ TEST(TrakmergTest, TwoHundredFiftyFiveTracksAreMerged)
     }
     source.WriteTo(dir.File("in.mid"));
 
-    ToolRun run = Trakmerg({"-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun run = TrackMerge({"-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 0) << run.err;
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")), MergedFile(Concat({expected, EndOfTrack()})));
 }
@@ -164,12 +164,12 @@ Bytes ConflictingTracks()
 
 }  // namespace
 
-TEST(TrakmergTest, WithoutExactTheOutputHoldsExactlyTheSourceEvents)
+TEST(TrackMergeTest, WithoutExactTheOutputHoldsExactlyTheSourceEvents)
 {
     TempDir dir;
     SmfBuilder::WriteFileBytes(dir.File("in.mid"), ConflictingTracks());
 
-    ToolRun run = Trakmerg({"-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun run = TrackMerge({"-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")),
               MergedFile(Concat({Event(0, {0xC0, 0x05}), Event(0, {0xB0, 0x07, 0x64}), Event(0, {0x90, 0x3C, 0x40}),
@@ -181,12 +181,12 @@ TEST(TrakmergTest, WithoutExactTheOutputHoldsExactlyTheSourceEvents)
 // Before a note, a track's own values that the channel no longer holds are re-sent at the note's
 // time; what a track never set (track 1's pan, track 2's program) is never re-sent for it, and a
 // note-off is never preceded by a refresh.
-TEST(TrakmergTest, ExactResendsATracksOwnSettingsBeforeItsNotes)
+TEST(TrackMergeTest, ExactResendsATracksOwnSettingsBeforeItsNotes)
 {
     TempDir dir;
     SmfBuilder::WriteFileBytes(dir.File("in.mid"), ConflictingTracks());
 
-    ToolRun run = Trakmerg({"-exact", "-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun run = TrackMerge({"-exact", "-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")),
               MergedFile(Concat({Event(0, {0xC0, 0x05}), Event(0, {0xB0, 0x07, 0x64}), Event(0, {0x90, 0x3C, 0x40}),
@@ -196,12 +196,12 @@ TEST(TrakmergTest, ExactResendsATracksOwnSettingsBeforeItsNotes)
                                  Event(0, {0x90, 0x43, 0x40}), EndOfTrack()})));
 }
 
-TEST(TrakmergTest, ReportsThePercentageThenTheOutputAndQuietWritesNothing)
+TEST(TrackMergeTest, ReportsThePercentageThenTheOutputAndQuietWritesNothing)
 {
     TempDir dir;
     SmfBuilder::WriteFileBytes(dir.File("in.mid"), ConflictingTracks());
 
-    ToolRun loud = Trakmerg({}, dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun loud = TrackMerge({}, dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(loud.result, 0);
     EXPECT_EQ(loud.out, "");
     const std::string written = "output written to " + dir.File("out.mid") + "\n";
@@ -220,7 +220,7 @@ TEST(TrakmergTest, ReportsThePercentageThenTheOutputAndQuietWritesNothing)
     }
     EXPECT_GE(last, 0) << "at least one percentage";
 
-    ToolRun quiet = Trakmerg({"-qx"}, dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun quiet = TrackMerge({"-qx"}, dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(quiet.result, 0);
     EXPECT_EQ(quiet.out, "");
     EXPECT_EQ(quiet.err, "");
@@ -228,7 +228,7 @@ TEST(TrakmergTest, ReportsThePercentageThenTheOutputAndQuietWritesNothing)
 
 // Controller and note numbers arrive as read, up to 255; only 0 to 127 have a record, and a larger
 // one is written but overwrites no other setting (here track 1's program, which it never set).
-TEST(TrakmergTest, ExactKeepsNoRecordForNumbersAbove127)
+TEST(TrackMergeTest, ExactKeepsNoRecordForNumbersAbove127)
 {
     TempDir dir;
     SmfBuilder()
@@ -238,7 +238,7 @@ TEST(TrakmergTest, ExactKeepsNoRecordForNumbersAbove127)
         .Track(Concat({Event(0, {0xC0, 0x09}), Event(0, {0xD0, 0x07}), EndOfTrack()}))
         .WriteTo(dir.File("in.mid"));
 
-    ToolRun run = Trakmerg({"-exact", "-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun run = TrackMerge({"-exact", "-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")),
               MergedFile(Concat({Event(0, {0xB0, 0x80, 0x05}), Event(0, {0xA0, 0x80, 0x06}), Event(0, {0xC0, 0x09}),
@@ -247,7 +247,7 @@ TEST(TrakmergTest, ExactKeepsNoRecordForNumbersAbove127)
 
 // The refresh re-sends controllers by ascending number, then polyphonic pressures, then channel
 // pressure, pitch bend and program, whatever order the track set them in.
-TEST(TrakmergTest, ExactResendsInTheOrderOfTheRecords)
+TEST(TrackMergeTest, ExactResendsInTheOrderOfTheRecords)
 {
     TempDir dir;
     const Bytes trackOneSettings =
@@ -262,7 +262,7 @@ TEST(TrakmergTest, ExactResendsInTheOrderOfTheRecords)
         .Track(Concat({trackTwoSettings, EndOfTrack()}))
         .WriteTo(dir.File("in.mid"));
 
-    ToolRun run = Trakmerg({"-exact", "-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
+    ToolRun run = TrackMerge({"-exact", "-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")),
               MergedFile(Concat({trackOneSettings, trackTwoSettings, Event(86, {0xB0, 0x07, 0x02}),

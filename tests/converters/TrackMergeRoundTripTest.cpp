@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "ConverterEntries.h"
-#include "Dice.h"
-#include "EventBytes.h"
-#include "SmfBuilder.h"
-#include "TempDir.h"
-#include "TimelineReader.h"
-#include "ToolRun.h"
-#include "TrakmergRun.h"
+#include "converters/ConverterEntries.h"
+#include "tests/converters/EventBytes.h"
+#include "tests/converters/TimelineReader.h"
+#include "tests/converters/TrackMergeRun.h"
+#include "tests/support/Dice.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ void ExpectSameTrack(const TrackTimeline& actual, const TrackTimeline& expected)
 
 // chansplt puts non-channel events in its first track and each channel in a track of its own, in
 // ascending order; merging them back orders every tick that way and keeps everything else.
-TEST(TrakmergRoundTripTest, FormatZeroToOneToZeroKeepsEveryChannelsEventsAndTimes)
+TEST(TrackMergeRoundTripTest, FormatZeroToOneToZeroKeepsEveryChannelsEventsAndTimes)
 {
     TempDir dir;
     SmfBuilder().Header(0, 1, kDivision).Track(MixedTrack(7, {0, 3, 9, 15}, 600, 50)).WriteTo(dir.File("in.mid"));
@@ -109,7 +109,7 @@ TEST(TrakmergRoundTripTest, FormatZeroToOneToZeroKeepsEveryChannelsEventsAndTime
     ASSERT_EQ(source.size(), 1u);
 
     ASSERT_EQ(RunTool(chansplt_main, {"chansplt", dir.File("in.mid"), dir.File("split.mid")}).result, 0);
-    ASSERT_EQ(Trakmerg({"-quiet"}, dir.File("split.mid"), dir.File("merged.mid")).result, 0);
+    ASSERT_EQ(TrackMerge({"-quiet"}, dir.File("split.mid"), dir.File("merged.mid")).result, 0);
 
     TrackTimeline expected = source[0];
     auto placeInSplit = [](const TimedEvent& event) {
@@ -124,7 +124,7 @@ TEST(TrakmergRoundTripTest, FormatZeroToOneToZeroKeepsEveryChannelsEventsAndTime
 }
 
 // songpack keeps the merged track as the one song; songsplt gives it back with its fixed tempo first.
-TEST(TrakmergRoundTripTest, FormatOneToZeroToTwoToZeroKeepsEveryEvent)
+TEST(TrackMergeRoundTripTest, FormatOneToZeroToTwoToZeroKeepsEveryEvent)
 {
     TempDir dir;
     SmfBuilder()
@@ -138,7 +138,7 @@ TEST(TrakmergRoundTripTest, FormatOneToZeroToTwoToZeroKeepsEveryEvent)
     ASSERT_EQ(source.size(), 4u);
     TrackTimeline expected = Merged(source);
 
-    ASSERT_EQ(Trakmerg({"-quiet"}, dir.File("in.mid"), dir.File("merged.mid")).result, 0);
+    ASSERT_EQ(TrackMerge({"-quiet"}, dir.File("in.mid"), dir.File("merged.mid")).result, 0);
     std::vector<TrackTimeline> merged = ReadTimelines(dir.File("merged.mid"));
     ASSERT_EQ(merged.size(), 1u);
     ExpectSameTrack(merged[0], expected);
@@ -156,7 +156,7 @@ TEST(TrakmergRoundTripTest, FormatOneToZeroToTwoToZeroKeepsEveryEvent)
     ExpectSameTrack(song[0], expected);
 }
 
-TEST(TrakmergRoundTripTest, FormatTwoToZeroKeepsEverySongsEvents)
+TEST(TrackMergeRoundTripTest, FormatTwoToZeroKeepsEverySongsEvents)
 {
     TempDir dir;
     SmfBuilder()
