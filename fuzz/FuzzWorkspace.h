@@ -22,16 +22,16 @@ public:
         Run(const Run&) = delete;
         Run& operator=(const Run&) = delete;
         // Absolute path of the input file.
-        const std::string& Input() const { return input_; }
+        const std::string& Input() const { return m_input; }
         // True when the input file still holds exactly the bytes written.
         bool InputUnchanged() const;
 
     private:
-        FuzzWorkspace& workspace_;
-        std::string previousDirectory_;
-        std::string input_;
-        const uint8_t* data_;
-        size_t size_;
+        FuzzWorkspace& m_workspace;
+        std::string m_previousDirectory;
+        std::string m_input;
+        const uint8_t* m_data;
+        size_t m_size;
     };
 
     ~FuzzWorkspace();
@@ -41,7 +41,7 @@ public:
 private:
     FuzzWorkspace();
     void Empty();
-    std::string path_;
+    std::string m_path;
 };
 
 // Ends the run as a finding (the fuzzer keeps the input) unless the condition holds.

@@ -10,59 +10,59 @@
 JsonWriter& JsonWriter::BeginObject()
 {
     BeforeValue();
-    text_ += '{';
-    empty_.push_back(true);
+    m_text += '{';
+    m_empty.push_back(true);
     return *this;
 }
 
 JsonWriter& JsonWriter::EndObject()
 {
-    text_ += '}';
-    empty_.pop_back();
+    m_text += '}';
+    m_empty.pop_back();
     return *this;
 }
 
 JsonWriter& JsonWriter::BeginArray()
 {
     BeforeValue();
-    text_ += '[';
-    empty_.push_back(true);
+    m_text += '[';
+    m_empty.push_back(true);
     return *this;
 }
 
 JsonWriter& JsonWriter::EndArray()
 {
-    text_ += ']';
-    empty_.pop_back();
+    m_text += ']';
+    m_empty.pop_back();
     return *this;
 }
 
 JsonWriter& JsonWriter::Key(const char* name)
 {
     BeforeValue();
-    text_ += Quote(name);
-    text_ += ':';
-    afterKey_ = true;
+    m_text += Quote(name);
+    m_text += ':';
+    m_afterKey = true;
     return *this;
 }
 
 void JsonWriter::BeforeValue()
 {
-    if (afterKey_) {
-        afterKey_ = false;
+    if (m_afterKey) {
+        m_afterKey = false;
         return;
     }
-    if (!empty_.empty()) {
-        if (!empty_.back())
-            text_ += ',';
-        empty_.back() = false;
+    if (!m_empty.empty()) {
+        if (!m_empty.back())
+            m_text += ',';
+        m_empty.back() = false;
     }
 }
 
 JsonWriter& JsonWriter::Raw(const std::string& token)
 {
     BeforeValue();
-    text_ += token;
+    m_text += token;
     return *this;
 }
 

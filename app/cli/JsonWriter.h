@@ -31,7 +31,7 @@ public:
     JsonWriter& Member(const char* name, std::optional<long long> value);
     JsonWriter& Member(const char* name, std::optional<double> value);
 
-    const std::string& Text() const { return text_; }
+    const std::string& Text() const { return m_text; }
 
     // value as a JSON string literal, quotes included.
     static std::string Quote(const std::string& bytes);
@@ -41,7 +41,7 @@ private:
     void BeforeValue();
     JsonWriter& Raw(const std::string& token);
 
-    std::string text_;
-    std::vector<bool> empty_;  // per open container: nothing written in it yet
-    bool afterKey_ = false;
+    std::string m_text;
+    std::vector<bool> m_empty;  // per open container: nothing written in it yet
+    bool m_afterKey = false;
 };

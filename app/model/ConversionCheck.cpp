@@ -57,44 +57,44 @@ class ChainedTracks : public EventSource {
 public:
     ChainedTracks(const TrackTable& table, std::vector<Span> spans, const Event* firstEvent = nullptr,
                   unsigned window = kLargestWindow)
-        : table_(table), spans_(std::move(spans)), window_(window)
+        : m_table(table), m_spans(std::move(spans)), m_window(window)
     {
         if (firstEvent) {
-            first_ = *firstEvent;
-            pendingFirst_ = true;
+            m_first = *firstEvent;
+            m_pendingFirst = true;
         }
     }
     const Event* Next() override
     {
-        if (pendingFirst_) {
-            pendingFirst_ = false;
-            return &first_;
+        if (m_pendingFirst) {
+            m_pendingFirst = false;
+            return &m_first;
         }
         for (;;) {
-            if (cursor_ && cursor_->Next())
-                return &cursor_->current;
-            if (cursor_ && cursor_->failed) {
-                failed_ = true;
+            if (m_cursor && m_cursor->Next())
+                return &m_cursor->current;
+            if (m_cursor && m_cursor->failed) {
+                m_failed = true;
                 return nullptr;
             }
-            if (next_ == spans_.size())
+            if (m_next == m_spans.size())
                 return nullptr;
-            const int64_t start = cursor_ ? cursor_->Time() : 0;
-            cursor_.reset();
-            cursor_ = std::make_unique<TrackCursor>(table_, spans_[next_++], start, window_);
+            const int64_t start = m_cursor ? m_cursor->Time() : 0;
+            m_cursor.reset();
+            m_cursor = std::make_unique<TrackCursor>(m_table, m_spans[m_next++], start, m_window);
         }
     }
-    bool Failed() const override { return failed_; }
+    bool Failed() const override { return m_failed; }
 
 private:
-    const TrackTable& table_;
-    std::vector<Span> spans_;
-    unsigned window_;
-    size_t next_ = 0;
-    std::unique_ptr<TrackCursor> cursor_;
-    Event first_;
-    bool pendingFirst_ = false;
-    bool failed_ = false;
+    const TrackTable& m_table;
+    std::vector<Span> m_spans;
+    unsigned m_window;
+    size_t m_next = 0;
+    std::unique_ptr<TrackCursor> m_cursor;
+    Event m_first;
+    bool m_pendingFirst = false;
+    bool m_failed = false;
 };
 
 // Every track at once, merged by time; on equal times the lower track first. The cursors play a
@@ -107,26 +107,26 @@ public:
     {
         const unsigned window = WindowFor(table.spans.size());
         for (const Span& span : table.spans)
-            cursors_.push_back(std::make_unique<TrackCursor>(table, span, 0, window));
-        while (leaves_ < cursors_.size())
-            leaves_ *= 2;
-        times_.assign(leaves_, kEnded);
-        for (size_t track = 0; track < cursors_.size(); ++track)
+            m_cursors.push_back(std::make_unique<TrackCursor>(table, span, 0, window));
+        while (m_leaves < m_cursors.size())
+            m_leaves *= 2;
+        m_times.assign(m_leaves, kEnded);
+        for (size_t track = 0; track < m_cursors.size(); ++track)
             Load(track);
         Play();
     }
     const Event* Next() override
     {
-        if (taken_) {
-            const int64_t time = times_[winner_];
-            Load(winner_);
-            if (times_[winner_] != time)
-                Replay(winner_);
+        if (m_taken) {
+            const int64_t time = m_times[m_winner];
+            Load(m_winner);
+            if (m_times[m_winner] != time)
+                Replay(m_winner);
         }
-        taken_ = times_[winner_] != kEnded;
-        return taken_ ? &cursors_[winner_]->current : nullptr;
+        m_taken = m_times[m_winner] != kEnded;
+        return m_taken ? &m_cursors[m_winner]->current : nullptr;
     }
-    bool Failed() const override { return failed_; }
+    bool Failed() const override { return m_failed; }
 
 private:
     static constexpr int64_t kEnded = std::numeric_limits<int64_t>::max();
@@ -134,34 +134,34 @@ private:
     // The time of the cursor's next event, or kEnded.
     void Load(size_t track)
     {
-        TrackCursor& cursor = *cursors_[track];
-        times_[track] = cursor.Next() ? cursor.current.time : kEnded;
-        failed_ = failed_ || cursor.failed;
+        TrackCursor& cursor = *m_cursors[track];
+        m_times[track] = cursor.Next() ? cursor.current.time : kEnded;
+        m_failed = m_failed || cursor.failed;
     }
     // Every match from the leaves up.
     void Play()
     {
-        std::vector<unsigned> winners(2 * leaves_);
-        for (unsigned leaf = 0; leaf < leaves_; ++leaf)
-            winners[leaves_ + leaf] = leaf;
-        losers_.resize(leaves_);
-        for (size_t node = leaves_ - 1; node > 0; --node) {
+        std::vector<unsigned> winners(2 * m_leaves);
+        for (unsigned leaf = 0; leaf < m_leaves; ++leaf)
+            winners[m_leaves + leaf] = leaf;
+        m_losers.resize(m_leaves);
+        for (size_t node = m_leaves - 1; node > 0; --node) {
             winners[node] = winners[2 * node];
-            losers_[node] = winners[2 * node + 1];
-            int64_t time = times_[winners[node]];
+            m_losers[node] = winners[2 * node + 1];
+            int64_t time = m_times[winners[node]];
             Match(node, winners[node], time, false);
         }
-        winner_ = winners[1];
+        m_winner = winners[1];
     }
     // The matches on the path of a cursor whose time changed.
     void Replay(unsigned track)
     {
         unsigned winner = track;
-        int64_t time = times_[track];
-        size_t child = leaves_ + track;
+        int64_t time = m_times[track];
+        size_t child = m_leaves + track;
         for (size_t node = child / 2; node > 0; child = node, node /= 2)
             Match(node, winner, time, child & 1);
-        winner_ = winner;
+        m_winner = winner;
     }
     // The winner of the node's loser and winner into winner (and time), the other into the node.
     // Every track on a node's left is lower than every one on its right, so a tie goes to the node's
@@ -169,29 +169,29 @@ private:
     // random; the nodes' loads do not wait for the matches below them.
     void Match(size_t node, unsigned& winner, int64_t& time, bool winnerFromRight)
     {
-        const unsigned other = losers_[node];
-        const int64_t otherTime = times_[other];
+        const unsigned other = m_losers[node];
+        const int64_t otherTime = m_times[other];
         // Times are not negative, so the one subtracted cannot wrap.
         // All ones when the other wins, else none: selects by mask, which no compiler makes a branch.
         const int64_t otherWins = -static_cast<int64_t>(otherTime - static_cast<int64_t>(winnerFromRight) < time);
         const unsigned trackMask = static_cast<unsigned>(otherWins);
-        losers_[node] = (winner & trackMask) | (other & ~trackMask);
+        m_losers[node] = (winner & trackMask) | (other & ~trackMask);
         winner = (other & trackMask) | (winner & ~trackMask);
         time = (otherTime & otherWins) | (time & ~otherWins);
     }
 
-    std::vector<std::unique_ptr<TrackCursor>> cursors_;
-    unsigned leaves_ = 1;
-    std::vector<int64_t> times_;    // by leaf: its cursor's next time; kEnded at its end and past the cursors
-    std::vector<unsigned> losers_;  // by inner node, from 1: a leaf
-    unsigned winner_ = 0;
-    bool taken_ = false;
-    bool failed_ = false;
+    std::vector<std::unique_ptr<TrackCursor>> m_cursors;
+    unsigned m_leaves = 1;
+    std::vector<int64_t> m_times;    // by leaf: its cursor's next time; kEnded at its end and past the cursors
+    std::vector<unsigned> m_losers;  // by inner node, from 1: a leaf
+    unsigned m_winner = 0;
+    bool m_taken = false;
+    bool m_failed = false;
 };
 
 class Comparison {
 public:
-    Comparison(const TrackTable& source, const std::string& result) : source_(source), result_(result) {}
+    Comparison(const TrackTable& source, const std::string& result) : m_source(source), m_result(result) {}
 
     // The first difference, or why the files cannot be compared; empty when they match.
     std::string InPlace(int sourceFormat, int targetFormat)
@@ -201,18 +201,18 @@ public:
         if (sourceFormat == kFormat1) {
             if (!SameTrackCount(1))
                 return TrackCounts(1);
-            MergedTracks merged(source_);
+            MergedTracks merged(m_source);
             ChainedTracks found = ResultTrack(0);
             return Streams(merged, found);
         }
         if (targetFormat == kFormat1) {
-            ChainedTracks song(source_, source_.spans);
+            ChainedTracks song(m_source, m_source.spans);
             return Split(song);
         }
-        if (!SameTrackCount(source_.spans.size()))
-            return TrackCounts(source_.spans.size());
-        for (size_t track = 0; track < source_.spans.size(); ++track) {
-            ChainedTracks expected(source_, {source_.spans[track]});
+        if (!SameTrackCount(m_source.spans.size()))
+            return TrackCounts(m_source.spans.size());
+        for (size_t track = 0; track < m_source.spans.size(); ++track) {
+            ChainedTracks expected(m_source, {m_source.spans[track]});
             ChainedTracks found = ResultTrack(track);
             if (std::string difference = Streams(expected, found); !difference.empty())
                 return difference;
@@ -224,14 +224,14 @@ public:
     {
         if (std::string refused = Refusal(targetFormat); !refused.empty())
             return refused;
-        if (song < 1 || static_cast<size_t>(song) > source_.spans.size())
+        if (song < 1 || static_cast<size_t>(song) > m_source.spans.size())
             return "the source has no song " + std::to_string(song);
         // Every song file begins with the default tempo at time 0.
         const unsigned tempo = MidiReader::kDefaultTempo;
         const unsigned char tempoBytes[] = {static_cast<unsigned char>(tempo >> 16),
                                             static_cast<unsigned char>(tempo >> 8), static_cast<unsigned char>(tempo)};
         const Event tempoEvent = conversion_check::MetaEvent(MidiBytes::kMetaTempo, tempoBytes, sizeof tempoBytes);
-        ChainedTracks songTrack(source_, {source_.spans[song - 1]}, &tempoEvent);
+        ChainedTracks songTrack(m_source, {m_source.spans[song - 1]}, &tempoEvent);
         if (targetFormat == kFormat1)
             return Split(songTrack);
         if (!SameTrackCount(1))
@@ -243,21 +243,21 @@ public:
 private:
     std::string Refusal(int targetFormat) const
     {
-        if (!source_.readable)
+        if (!m_source.readable)
             return "the source cannot be read again";
-        if (!result_.readable)
+        if (!m_result.readable)
             return "the converted file cannot be read";
-        if (result_.format != targetFormat)
-            return "the converted file is of format " + std::to_string(result_.format);
+        if (m_result.format != targetFormat)
+            return "the converted file is of format " + std::to_string(m_result.format);
         return {};
     }
-    bool SameTrackCount(size_t count) const { return result_.spans.size() == count; }
+    bool SameTrackCount(size_t count) const { return m_result.spans.size() == count; }
     std::string TrackCounts(size_t expected) const
     {
-        return "the converted file has " + std::to_string(result_.spans.size()) + " tracks instead of " +
+        return "the converted file has " + std::to_string(m_result.spans.size()) + " tracks instead of " +
                std::to_string(expected);
     }
-    ChainedTracks ResultTrack(size_t track) { return ChainedTracks(result_, {result_.spans[track]}); }
+    ChainedTracks ResultTrack(size_t track) { return ChainedTracks(m_result, {m_result.spans[track]}); }
 
     static std::string Streams(EventSource& expected, EventSource& found)
     {
@@ -284,16 +284,16 @@ private:
     // Each channel event of the source in the track of its channel, every other event in the first.
     std::string Split(EventSource& source)
     {
-        if (result_.spans.empty())
+        if (m_result.spans.empty())
             return TrackCounts(1);
         std::vector<std::unique_ptr<ChainedTracks>> tracks;
         std::vector<const Event*> next;
-        const unsigned window = WindowFor(result_.spans.size());
+        const unsigned window = WindowFor(m_result.spans.size());
         int trackOfChannel[MidiBytes::kChannels];
         std::fill(std::begin(trackOfChannel), std::end(trackOfChannel), -1);
-        for (size_t track = 0; track < result_.spans.size(); ++track) {
+        for (size_t track = 0; track < m_result.spans.size(); ++track) {
             tracks.push_back(
-                std::make_unique<ChainedTracks>(result_, std::vector<Span>{result_.spans[track]}, nullptr, window));
+                std::make_unique<ChainedTracks>(m_result, std::vector<Span>{m_result.spans[track]}, nullptr, window));
             next.push_back(tracks.back()->Next());
             // A channel track is known by its first event.
             const int channel = track > 0 && next.back() ? next.back()->Channel() : -1;
@@ -322,8 +322,8 @@ private:
         return {};
     }
 
-    const TrackTable& source_;
-    TrackTable result_;
+    const TrackTable& m_source;
+    TrackTable m_result;
 };
 
 }  // namespace

@@ -22,12 +22,12 @@ public:
     static std::vector<ConversionCheck> Songs(const std::string& source, const std::vector<std::string>& songFiles,
                                               int targetFormat);
 
-    bool Matches() const { return difference_.empty(); }
+    bool Matches() const { return m_difference.empty(); }
     // The first difference: where, and the event each side has there. Empty when they match.
-    const std::string& Difference() const { return difference_; }
+    const std::string& Difference() const { return m_difference; }
 
 private:
-    explicit ConversionCheck(std::string difference) : difference_(std::move(difference)) {}
+    explicit ConversionCheck(std::string difference) : m_difference(std::move(difference)) {}
 
-    std::string difference_;
+    std::string m_difference;
 };

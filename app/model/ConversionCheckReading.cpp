@@ -91,7 +91,7 @@ void TrackTable::OnTrackStart(int, unsigned length, int)
 }
 
 TrackCursor::TrackCursor(const TrackTable& table, Span span, int64_t startTime, unsigned windowLimit)
-    : MidiReader(table.name.c_str(), table.File(), ReadWindowed), end_(span.second), time_(startTime)
+    : MidiReader(table.name.c_str(), table.File(), ReadWindowed), m_end(span.second), m_time(startTime)
 {
     flags = kReadFlags;
     // Room for the whole track and the next chunk's header, when that is less than the limit.
@@ -105,12 +105,12 @@ void TrackCursor::UseWindow(unsigned size)
 {
     if (size <= BufferSize())
         return;
-    window_.reset(new (std::nothrow) unsigned char[size]);
-    if (!window_)
+    m_window.reset(new (std::nothrow) unsigned char[size]);
+    if (!m_window)
         return;
     if (ownsBuffer)
         delete[] buffer;
-    buffer = window_.get();
+    buffer = m_window.get();
     bufferSize = size;
     ownsBuffer = false;
     windowLength = 0;
@@ -158,14 +158,14 @@ void TrackCursor::KeepLong(uint32_t head, const unsigned char* data, unsigned le
         std::memcpy(current.lead, data, kShownBytes);
         current.data = nullptr;
     }
-    kept_ = true;
+    m_kept = true;
 }
 
 // An event larger than the window, read from the file in pieces: into the cursor's copy up to
 // kLongestKeptEvent, beyond that hashed, as KeepLong would keep it.
 void TrackCursor::KeepFromFile(uint32_t head, FILE* file, int offset, unsigned length, bool toSysexEnd)
 {
-    copy_.clear();
+    m_copy.clear();
     uint64_t hash = kHashBasis;
     unsigned counted = 0;
     bool done = std::fseek(file, offset, SEEK_SET) != 0;
@@ -186,7 +186,7 @@ void TrackCursor::KeepFromFile(uint32_t head, FILE* file, int offset, unsigned l
         if (counted < kShownBytes)
             std::memcpy(current.lead + counted, piece + first, std::min<size_t>(count, kShownBytes - counted));
         if (counted + count <= kLongestKeptEvent)
-            copy_.insert(copy_.end(), piece + first, piece + last);
+            m_copy.insert(m_copy.end(), piece + first, piece + last);
         hash = Hash(hash, piece + first, count);
         counted += static_cast<unsigned>(count);
         read += static_cast<unsigned>(got);
@@ -194,8 +194,8 @@ void TrackCursor::KeepFromFile(uint32_t head, FILE* file, int offset, unsigned l
     current.head = head;
     current.length = counted;
     current.hash = counted > kLongestKeptEvent ? hash : 0;
-    current.data = counted > kLongestKeptEvent ? nullptr : copy_.data();
-    kept_ = true;
+    current.data = counted > kLongestKeptEvent ? nullptr : m_copy.data();
+    m_kept = true;
 }
 
 }  // namespace conversion_check

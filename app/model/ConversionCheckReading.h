@@ -85,26 +85,26 @@ public:
     // it is called once per event.
     bool Next()
     {
-        kept_ = false;
-        while (!kept_) {
-            if (ended_ || position >= end_)
+        m_kept = false;
+        while (!m_kept) {
+            if (m_ended || position >= m_end)
                 return false;
             // The deltas are read here, not by the track loop: its pause check would end a track early.
-            time_ += ReadVarLen();
-            if (abort || ReadEvent(end_) <= 0 || abort) {
+            m_time += ReadVarLen();
+            if (abort || ReadEvent(m_end) <= 0 || abort) {
                 failed = true;
                 return false;
             }
         }
-        current.time = time_;
+        current.time = m_time;
         return true;
     }
     // The time after the last delta read, the end-of-track's included.
-    int64_t Time() const { return time_; }
+    int64_t Time() const { return m_time; }
 
     void Error(const char*) override { abort = true; }
     void Warning(const char*) override {}
-    void OnEndOfTrack() override { ended_ = true; }
+    void OnEndOfTrack() override { m_ended = true; }
     void OnMetaEvent(int type, unsigned length, const unsigned char* data) override;
     void OnMetaInFile(int type, FILE* file, int offset, unsigned length) override;
     void OnSysex(unsigned length, const unsigned char* data) override;
@@ -136,28 +136,28 @@ private:
     void KeepShort(unsigned status)
     {
         current.head = status | 1u << 24;
-        kept_ = true;
+        m_kept = true;
     }
     void KeepShort(unsigned status, int first)
     {
         current.head = status | static_cast<unsigned>(first & 0xFF) << 8 | 2u << 24;
-        kept_ = true;
+        m_kept = true;
     }
     void KeepShort(unsigned status, int first, int second)
     {
         current.head =
             status | static_cast<unsigned>(first & 0xFF) << 8 | static_cast<unsigned>(second & 0xFF) << 16 | 3u << 24;
-        kept_ = true;
+        m_kept = true;
     }
     void KeepLong(uint32_t head, const unsigned char* data, unsigned length);
     void KeepFromFile(uint32_t head, FILE* file, int offset, unsigned length, bool toSysexEnd);
 
-    int end_;
-    int64_t time_;
-    bool ended_ = false;
-    bool kept_ = false;
-    std::unique_ptr<unsigned char[]> window_;
-    std::vector<unsigned char> copy_;  // a long event read from the file, kept for the comparison
+    int m_end;
+    int64_t m_time;
+    bool m_ended = false;
+    bool m_kept = false;
+    std::unique_ptr<unsigned char[]> m_window;
+    std::vector<unsigned char> m_copy;  // a long event read from the file, kept for the comparison
 };
 
 }  // namespace conversion_check

@@ -50,10 +50,10 @@ bool DiskFileSystem::CopyReplacing(const std::string& from, const std::string& t
 
 bool DiskFileSystem::Copy(const std::string& from, const std::string& to, bool replace)
 {
-    lastError_.clear();
+    m_lastError.clear();
     std::unique_ptr<FILE, FileCloser> source(std::fopen(from.c_str(), "rb"));
     if (!source) {
-        lastError_ = from + ": " + std::strerror(errno);
+        m_lastError = from + ": " + std::strerror(errno);
         return false;
     }
     AtomicOutput target(to, replace ? AtomicOutput::IfExists::Replace : AtomicOutput::IfExists::Refuse);
@@ -67,7 +67,7 @@ bool DiskFileSystem::Copy(const std::string& from, const std::string& to, bool r
     if (error == 0 && !target.Commit())
         error = target.ErrorNumber();
     if (error != 0)
-        lastError_ = (std::ferror(source.get()) ? from : to) + ": " + std::strerror(error);
+        m_lastError = (std::ferror(source.get()) ? from : to) + ": " + std::strerror(error);
     return error == 0;
 }
 
@@ -76,7 +76,7 @@ bool DiskFileSystem::Remove(const std::string& path)
     std::error_code error;
     const bool removed = fs::remove(path, error);
     if (!removed)
-        lastError_ = error ? path + ": " + error.message() : std::string();
+        m_lastError = error ? path + ": " + error.message() : std::string();
     return removed;
 }
 
@@ -85,7 +85,7 @@ bool DiskFileSystem::IsWritable(const std::string& path)
     errno = 0;
     const bool writable = ::IsWritable(path);
     if (!writable)
-        lastError_ = errno != 0 ? path + ": " + std::strerror(errno) : std::string();
+        m_lastError = errno != 0 ? path + ": " + std::strerror(errno) : std::string();
     return writable;
 }
 

@@ -25,12 +25,12 @@ public:
     bool CopyReplacing(const std::string& from, const std::string& to) override;
     bool Remove(const std::string& path) override;
     bool IsWritable(const std::string& path) override;
-    std::string LastError() const override { return lastError_; }
+    std::string LastError() const override { return m_lastError; }
 
 private:
     bool Copy(const std::string& from, const std::string& to, bool replace);
 
-    std::string lastError_;
+    std::string m_lastError;
 };
 
 // True when the existing file at path can be opened for writing. Its content is left as it is.

@@ -23,11 +23,11 @@ public:
     bool ReadWhole()
     {
         return ReadFile() &&
-               unfinished_.Find(position, FileSize(), [this](long long at) { return TrackTagAt(at); }).sign ==
+               m_unfinished.Find(position, FileSize(), [this](long long at) { return TrackTagAt(at); }).sign ==
                    UnfinishedWrite::kNone;
     }
 
-    void OnTrackStart(int, unsigned length, int) override { unfinished_.OnTrackStart(length, position); }
+    void OnTrackStart(int, unsigned length, int) override { m_unfinished.OnTrackStart(length, position); }
 
 private:
     bool TrackTagAt(long long offset)
@@ -38,7 +38,7 @@ private:
         return Read32() == MidiBytes::kTrackTag;
     }
 
-    UnfinishedWrite unfinished_;
+    UnfinishedWrite m_unfinished;
 };
 
 // The whole-file read with the tracks counted, the time of their ends, and the first error kept

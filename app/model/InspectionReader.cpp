@@ -30,35 +30,35 @@ std::string Cut(const unsigned char* data, unsigned length)
 }  // namespace
 
 InspectionReader::InspectionReader(const std::string& path, Inspection& result, PianoRollGrid* roll)
-    : MidiReader(path.c_str(), nullptr, ReadWindowed), result_(result), roll_(roll), track_(&headerPhase_)
+    : MidiReader(path.c_str(), nullptr, ReadWindowed), m_result(result), m_roll(roll), m_track(&m_headerPhase)
 {
     flags = kInspectionFlags;
     // A folder opens for reading and then fails every read, which would pass for a missing header.
     std::error_code ignored;
     if (!File())
-        openError_ = errno;
+        m_openError = errno;
     else if (std::filesystem::is_directory(path, ignored))
-        openError_ = EISDIR;
-    if (roll_)
-        noteStarts_.assign(kChannels * PianoRollGrid::kPitches, kNotSounding);
+        m_openError = EISDIR;
+    if (m_roll)
+        m_noteStarts.assign(kChannels * PianoRollGrid::kPitches, kNotSounding);
 }
 
 void InspectionReader::Inspect()
 {
-    if (openError_ != 0) {
-        result_.error = ReaderReport{std::string("cannot open the file: ") + std::strerror(openError_), std::nullopt};
+    if (m_openError != 0) {
+        m_result.error = ReaderReport{std::string("cannot open the file: ") + std::strerror(m_openError), std::nullopt};
         return;
     }
-    result_.fileSize = FileSize();
+    m_result.fileSize = FileSize();
     Finish(ReadFile());
 }
 
 bool InspectionReader::ReadHeader()
 {
-    inHeader_ = true;
-    headerRead_ = MidiReader::ReadHeader();
-    inHeader_ = false;
-    return headerRead_;
+    m_inHeader = true;
+    m_headerRead = MidiReader::ReadHeader();
+    m_inHeader = false;
+    return m_headerRead;
 }
 
 long long InspectionReader::ReportOffset(bool error) const
@@ -67,7 +67,7 @@ long long InspectionReader::ReportOffset(bool error) const
     // or the chunk header being read (eventStart), unless an error came from reading past the end
     // of the file, as a delta cut off there does: then at that end, where the bytes ran out. A chunk
     // length can point past the end of the file as well.
-    long long offset = inHeader_ ? chunkStart : eventStart;
+    long long offset = m_inHeader ? chunkStart : eventStart;
     if (error && position >= FileSize())
         offset = FileSize();
     return std::min<long long>(offset, FileSize());
@@ -75,62 +75,62 @@ long long InspectionReader::ReportOffset(bool error) const
 
 void InspectionReader::Error(const char* message)
 {
-    result_.error = ReaderReport{message, ReportOffset(true)};
+    m_result.error = ReaderReport{message, ReportOffset(true)};
 }
 
 void InspectionReader::Warning(const char* message)
 {
-    if (result_.warnings.size() < Inspection::kWarningsKept)
-        result_.warnings.push_back(ReaderReport{message, ReportOffset(false)});
-    ++result_.warningCount;
+    if (m_result.warnings.size() < Inspection::kWarningsKept)
+        m_result.warnings.push_back(ReaderReport{message, ReportOffset(false)});
+    ++m_result.warningCount;
 }
 
 void InspectionReader::OnHeader(int format, int trackCount, int division)
 {
-    result_.format = format;
-    result_.declaredTracks = trackCount;
-    result_.division = division;
-    result_.headerOffset = chunkStart;
-    fileClock_ = MidiClock(division);
+    m_result.format = format;
+    m_result.declaredTracks = trackCount;
+    m_result.division = division;
+    m_result.headerOffset = chunkStart;
+    m_fileClock = MidiClock(division);
     if (format == 1)
-        settings_.assign(kChannels * kSettings, SettingOwner{});
+        m_settings.assign(kChannels * kSettings, SettingOwner{});
     if (chunkStart >= kTagSize) {
         const unsigned char* lead = Window(0, kTagSize);
         if (lead && std::all_of(lead, lead + kTagSize, [](unsigned char c) { return std::isprint(c); }))
-            result_.leadingTag.assign(reinterpret_cast<const char*>(lead), kTagSize);
+            m_result.leadingTag.assign(reinterpret_cast<const char*>(lead), kTagSize);
     }
 }
 
 void InspectionReader::OnTrackStart(int trackNumber, unsigned length, int)
 {
-    result_.tracks.emplace_back();
-    track_ = &result_.tracks.back();
-    track_->number = trackNumber;
-    track_->offset = position - kChunkHeaderSize;
-    track_->length = length;
-    unfinished_.OnTrackStart(length, position);
-    counts_.fill(ChannelCounts{});
-    events_ = 0;
-    tick_ = 0;
-    if (result_.format == 2) {
-        songClock_ = MidiClock(*result_.division);
-        if (roll_)
-            roll_->AddMark(songOffset_, PianoRollGrid::kSongMark);
+    m_result.tracks.emplace_back();
+    m_track = &m_result.tracks.back();
+    m_track->number = trackNumber;
+    m_track->offset = position - kChunkHeaderSize;
+    m_track->length = length;
+    m_unfinished.OnTrackStart(length, position);
+    m_counts.fill(ChannelCounts{});
+    m_events = 0;
+    m_tick = 0;
+    if (m_result.format == 2) {
+        m_songClock = MidiClock(*m_result.division);
+        if (m_roll)
+            m_roll->AddMark(m_songOffset, PianoRollGrid::kSongMark);
     }
 }
 
 void InspectionReader::OnTrackEnd(int)
 {
-    track_->complete = true;
+    m_track->complete = true;
     FinishTrack();
 }
 
 void InspectionReader::FinishTrack()
 {
-    track_->endTicks = tick_;
-    track_->events = events_;
+    m_track->endTicks = m_tick;
+    m_track->events = m_events;
     for (int channel = 0; channel < kChannels; ++channel) {
-        ChannelCounts& counts = counts_[static_cast<size_t>(channel)];
+        ChannelCounts& counts = m_counts[static_cast<size_t>(channel)];
         if (counts.messages == 0)
             continue;
         ChannelUse use;
@@ -142,46 +142,46 @@ void InspectionReader::FinishTrack()
             use.highNote = counts.highNote;
         }
         use.programs = std::move(counts.programs);
-        track_->channels.push_back(std::move(use));
-        track_->notes += counts.notes;
-        result_.usedChannels.set(static_cast<size_t>(channel));
+        m_track->channels.push_back(std::move(use));
+        m_track->notes += counts.notes;
+        m_result.usedChannels.set(static_cast<size_t>(channel));
     }
-    if (result_.format == 2) {
-        track_->seconds = songClock_.SecondsAt(tick_);
-        track_->bars = songClock_.BarsAt(tick_);
+    if (m_result.format == 2) {
+        m_track->seconds = m_songClock.SecondsAt(m_tick);
+        m_track->bars = m_songClock.BarsAt(m_tick);
     }
-    if (roll_) {
+    if (m_roll) {
         EndSoundingNotes();
-        roll_->SetEnd(songOffset_ + tick_);
-        if (result_.format == 2)
-            songOffset_ += tick_;
+        m_roll->SetEnd(m_songOffset + m_tick);
+        if (m_result.format == 2)
+            m_songOffset += m_tick;
     }
 }
 
 bool InspectionReader::TrackIsTimed() const
 {
-    return result_.format == 2 || track_->number == 1;
+    return m_result.format == 2 || m_track->number == 1;
 }
 
 void InspectionReader::AddToTempoMap(const TempoMapEntry& entry)
 {
-    if (result_.tempoMap.size() < Inspection::kTempoMapKept)
-        result_.tempoMap.push_back(entry);
-    ++result_.tempoMapCount;
-    if (roll_ && entry.kind == TempoMapEntry::Tempo)
-        roll_->AddMark(songOffset_ + entry.tick, PianoRollGrid::kTempoMark);
+    if (m_result.tempoMap.size() < Inspection::kTempoMapKept)
+        m_result.tempoMap.push_back(entry);
+    ++m_result.tempoMapCount;
+    if (m_roll && entry.kind == TempoMapEntry::Tempo)
+        m_roll->AddMark(m_songOffset + entry.tick, PianoRollGrid::kTempoMark);
 }
 
 void InspectionReader::OnTempo(unsigned microsecondsPerQuarter)
 {
     TempoMapEntry entry;
-    entry.track = track_->number;
-    entry.tick = tick_;
+    entry.track = m_track->number;
+    entry.tick = m_tick;
     entry.tempo = microsecondsPerQuarter;
     if (TrackIsTimed()) {
-        MidiClock& clock = result_.format == 2 ? songClock_ : fileClock_;
-        entry.seconds = clock.SecondsAt(tick_);
-        clock.SetTempo(tick_, microsecondsPerQuarter);
+        MidiClock& clock = m_result.format == 2 ? m_songClock : m_fileClock;
+        entry.seconds = clock.SecondsAt(m_tick);
+        clock.SetTempo(m_tick, microsecondsPerQuarter);
     }
     AddToTempoMap(entry);
 }
@@ -190,21 +190,21 @@ void InspectionReader::OnTimeSignature(int numerator, int denominator, int, int)
 {
     TempoMapEntry entry;
     entry.kind = TempoMapEntry::TimeSignature;
-    entry.track = track_->number;
-    entry.tick = tick_;
+    entry.track = m_track->number;
+    entry.tick = m_tick;
     entry.numerator = numerator;
     entry.denominator = denominator;
     if (TrackIsTimed()) {
-        MidiClock& clock = result_.format == 2 ? songClock_ : fileClock_;
-        entry.seconds = clock.SecondsAt(tick_);
-        clock.SetTimeSignature(tick_, numerator, denominator);
+        MidiClock& clock = m_result.format == 2 ? m_songClock : m_fileClock;
+        entry.seconds = clock.SecondsAt(m_tick);
+        clock.SetTimeSignature(m_tick, numerator, denominator);
     }
     AddToTempoMap(entry);
 }
 
 void InspectionReader::OnKeySignature(int sf, int mi)
 {
-    Sample(result_.keySignatures, KeySignatureName(sf, mi));
+    Sample(m_result.keySignatures, KeySignatureName(sf, mi));
 }
 
 void InspectionReader::Sample(TextSamples& samples, const std::string& text)
@@ -218,29 +218,29 @@ void InspectionReader::OnText(int type, const std::string& text)
 {
     switch (type) {
     case kMetaText:
-        Sample(result_.texts, text);
+        Sample(m_result.texts, text);
         break;
     case kMetaCopyright:
-        Sample(result_.copyrights, text);
+        Sample(m_result.copyrights, text);
         break;
     case kMetaTrackName:
-        if (!track_->name)
-            track_->name = text;
+        if (!m_track->name)
+            m_track->name = text;
         break;
     case kMetaInstrument:
-        Sample(result_.instruments, text);
+        Sample(m_result.instruments, text);
         break;
     case kMetaLyric:
-        Sample(result_.lyrics, text);
+        Sample(m_result.lyrics, text);
         break;
     case kMetaMarker:
-        Sample(result_.markers, text);
+        Sample(m_result.markers, text);
         break;
     case kMetaCuePoint:
-        Sample(result_.cuePoints, text);
+        Sample(m_result.cuePoints, text);
         break;
     default:
-        Sample(result_.otherTexts, text);
+        Sample(m_result.otherTexts, text);
         break;
     }
 }
@@ -267,7 +267,7 @@ void InspectionReader::OnMetaInFile(int type, FILE* file, int offset, unsigned l
 void InspectionReader::OnProgramChange(int channel, int program)
 {
     Count(channel);
-    std::vector<unsigned char>& programs = counts_[static_cast<size_t>(channel)].programs;
+    std::vector<unsigned char>& programs = m_counts[static_cast<size_t>(channel)].programs;
     if (std::find(programs.begin(), programs.end(), program) == programs.end())
         programs.push_back(static_cast<unsigned char>(program));
     Set(channel, kProgramSetting, program);
@@ -300,22 +300,22 @@ void InspectionReader::OnChannelPressure(int channel, int value)
 // Format 1: a setting of a channel that another track last set to another value.
 void InspectionReader::Set(int channel, int setting, int value)
 {
-    if (settings_.empty())
+    if (m_settings.empty())
         return;
-    SettingOwner& owner = settings_[static_cast<size_t>(channel) * kSettings + static_cast<size_t>(setting)];
-    int track = track_->number;
+    SettingOwner& owner = m_settings[static_cast<size_t>(channel) * kSettings + static_cast<size_t>(setting)];
+    int track = m_track->number;
     if (owner.track != 0 && owner.track != track && owner.value != value && !owner.conflicting) {
         owner.conflicting = true;
-        if (result_.conflicts.size() < Inspection::kConflictsKept) {
+        if (m_result.conflicts.size() < Inspection::kConflictsKept) {
             std::string name = setting < kPolyPressureSettings ? "controller " + std::to_string(setting)
                                : setting < kProgramSetting
                                    ? "poly pressure of note " + std::to_string(setting - kPolyPressureSettings)
                                : setting == kProgramSetting         ? "program"
                                : setting == kChannelPressureSetting ? "channel pressure"
                                                                     : "pitch bend";
-            result_.conflicts.push_back(ChannelConflict{channel, owner.track, track, name});
+            m_result.conflicts.push_back(ChannelConflict{channel, owner.track, track, name});
         }
-        ++result_.conflictCount;
+        ++m_result.conflictCount;
     }
     owner.track = track;
     owner.value = value;
@@ -326,83 +326,83 @@ void InspectionReader::StartNote(int channel, int note)
     if (note >= PianoRollGrid::kPitches)
         return;
     int key = channel * PianoRollGrid::kPitches + note;
-    uint64_t& start = noteStarts_[static_cast<size_t>(key)];
+    uint64_t& start = m_noteStarts[static_cast<size_t>(key)];
     if (start != kNotSounding)
-        roll_->AddNote(channel, note, songOffset_ + start, songOffset_ + tick_);  // struck again
+        m_roll->AddNote(channel, note, m_songOffset + start, m_songOffset + m_tick);  // struck again
     else
-        sounding_.push_back(key);
-    start = tick_;
+        m_sounding.push_back(key);
+    start = m_tick;
 }
 
 void InspectionReader::EndNote(int channel, int note)
 {
     if (note >= PianoRollGrid::kPitches)
         return;
-    uint64_t& start = noteStarts_[static_cast<size_t>(channel * PianoRollGrid::kPitches + note)];
+    uint64_t& start = m_noteStarts[static_cast<size_t>(channel * PianoRollGrid::kPitches + note)];
     if (start == kNotSounding)
         return;
-    roll_->AddNote(channel, note, songOffset_ + start, songOffset_ + tick_);
+    m_roll->AddNote(channel, note, m_songOffset + start, m_songOffset + m_tick);
     start = kNotSounding;
 }
 
 // Notes still on when their track ends sound to its end.
 void InspectionReader::EndSoundingNotes()
 {
-    for (int key : sounding_) {
-        uint64_t& start = noteStarts_[static_cast<size_t>(key)];
+    for (int key : m_sounding) {
+        uint64_t& start = m_noteStarts[static_cast<size_t>(key)];
         if (start != kNotSounding)
-            roll_->AddNote(key / PianoRollGrid::kPitches, key % PianoRollGrid::kPitches, songOffset_ + start,
-                           songOffset_ + tick_);
+            m_roll->AddNote(key / PianoRollGrid::kPitches, key % PianoRollGrid::kPitches, m_songOffset + start,
+                            m_songOffset + m_tick);
         start = kNotSounding;
     }
-    sounding_.clear();
+    m_sounding.clear();
 }
 
 void InspectionReader::Finish(bool read)
 {
-    if (!headerRead_) {
+    if (!m_headerRead) {
         // A header cut short still reaches OnHeader with what could be read: none of it holds.
-        result_.status = InspectionStatus::NotMidi;
-        result_.format.reset();
-        result_.division.reset();
-        result_.declaredTracks = 0;
+        m_result.status = InspectionStatus::NotMidi;
+        m_result.format.reset();
+        m_result.division.reset();
+        m_result.declaredTracks = 0;
         return;
     }
     if (read)
         CheckFinished();
-    const bool damaged = !read || result_.error;
-    result_.status = damaged ? InspectionStatus::Damaged : InspectionStatus::Ok;
-    const bool cutShort = !read && !result_.tracks.empty() && !result_.tracks.back().complete;
+    const bool damaged = !read || m_result.error;
+    m_result.status = damaged ? InspectionStatus::Damaged : InspectionStatus::Ok;
+    const bool cutShort = !read && !m_result.tracks.empty() && !m_result.tracks.back().complete;
     // The roll marks where the read stopped: in the track it cut short, else after all that was read.
-    const uint64_t stoppedAt = cutShort ? songOffset_ + tick_ : UINT64_MAX;
+    const uint64_t stoppedAt = cutShort ? m_songOffset + m_tick : UINT64_MAX;
     if (cutShort)
         FinishTrack();  // the track the damage cut short, as far as it was read
-    if (damaged && roll_) {
-        uint64_t last = roll_->EndTick() > 0 ? roll_->EndTick() - 1 : 0;
-        roll_->AddMark(std::min(stoppedAt, last), PianoRollGrid::kDamageMark);
+    if (damaged && m_roll) {
+        uint64_t last = m_roll->EndTick() > 0 ? m_roll->EndTick() - 1 : 0;
+        m_roll->AddMark(std::min(stoppedAt, last), PianoRollGrid::kDamageMark);
     }
-    result_.tracksFound = static_cast<int>(result_.tracks.size());
+    m_result.tracksFound = static_cast<int>(m_result.tracks.size());
     if (read)
         CountFurtherTracks();
 
     const TrackInspection* longest = nullptr;
-    for (const TrackInspection& track : result_.tracks) {
-        result_.notes += track.notes;
+    for (const TrackInspection& track : m_result.tracks) {
+        m_result.notes += track.notes;
         if (!longest || track.endTicks > longest->endTicks)
             longest = &track;
-        if (track.seconds && (!result_.durationSeconds || *track.seconds > *result_.durationSeconds))
-            result_.durationSeconds = track.seconds;
+        if (track.seconds && (!m_result.durationSeconds || *track.seconds > *m_result.durationSeconds))
+            m_result.durationSeconds = track.seconds;
     }
-    result_.durationTicks = longest ? longest->endTicks : 0;
-    if (*result_.format == 2) {
+    m_result.durationTicks = longest ? longest->endTicks : 0;
+    if (*m_result.format == 2) {
         if (longest)
-            result_.durationBars = longest->bars;
+            m_result.durationBars = longest->bars;
         else
-            result_.durationSeconds = fileClock_.SecondsAt(0);
+            m_result.durationSeconds = m_fileClock.SecondsAt(0);
     } else {
         // Every tempo of the first track lies before its end, so before the file's.
-        result_.durationSeconds = fileClock_.SecondsAt(result_.durationTicks);
-        result_.durationBars = fileClock_.BarsAt(result_.durationTicks);
+        m_result.durationSeconds = m_fileClock.SecondsAt(m_result.durationTicks);
+        m_result.durationBars = m_fileClock.BarsAt(m_result.durationTicks);
     }
 }
 
@@ -417,12 +417,12 @@ bool InspectionReader::TrackTagAt(long long offset)
 void InspectionReader::CheckFinished()
 {
     UnfinishedWrite::Finding finding =
-        unfinished_.Find(position, FileSize(), [this](long long at) { return TrackTagAt(at); });
+        m_unfinished.Find(position, FileSize(), [this](long long at) { return TrackTagAt(at); });
     if (finding.sign == UnfinishedWrite::kUncountedTrack)
-        result_.error =
+        m_result.error =
             ReaderReport{"unfinished file: a track chunk follows the last one the header counts", finding.offset};
     else if (finding.sign == UnfinishedWrite::kUnsizedTrack)
-        result_.error = ReaderReport{"unfinished file: data follow a track of length 0", finding.offset};
+        m_result.error = ReaderReport{"unfinished file: data follow a track of length 0", finding.offset};
 }
 
 // Track chunks after those the header counts, chunk by chunk to the end of the file.
@@ -434,7 +434,7 @@ void InspectionReader::CountFurtherTracks()
         if (!chunk)
             break;
         if (std::memcmp(chunk, kTrackTagBytes, sizeof kTrackTagBytes) == 0)
-            ++result_.tracksFound;
+            ++m_result.tracksFound;
         unsigned length = unsigned{chunk[4]} << 24 | unsigned{chunk[5]} << 16 | unsigned{chunk[6]} << 8 | chunk[7];
         at += kChunkHeaderSize + static_cast<long long>(length);
     }

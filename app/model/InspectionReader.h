@@ -34,8 +34,8 @@ public:
     void OnTrackEnd(int trackNumber) override;
     void OnDeltaTime(unsigned delta) override
     {
-        tick_ += delta;
-        ++events_;
+        m_tick += delta;
+        ++m_events;
     }
 
     void OnMetaInFile(int type, FILE* file, int offset, unsigned length) override;
@@ -48,18 +48,18 @@ public:
     void OnController(int channel, int controller, int value) override;
     void OnNoteOn(int channel, int note, int) override
     {
-        ChannelCounts& counts = counts_[static_cast<size_t>(channel)];
+        ChannelCounts& counts = m_counts[static_cast<size_t>(channel)];
         ++counts.messages;
         ++counts.notes;
         counts.lowNote = std::min(counts.lowNote, note);
         counts.highNote = std::max(counts.highNote, note);
-        if (roll_)
+        if (m_roll)
             StartNote(channel, note);
     }
     void OnNoteOff(int channel, int note, int) override
     {
-        ++counts_[static_cast<size_t>(channel)].messages;
-        if (roll_)
+        ++m_counts[static_cast<size_t>(channel)].messages;
+        if (m_roll)
             EndNote(channel, note);
     }
     void OnPitchBend(int channel, int value) override;
@@ -90,7 +90,7 @@ private:
         std::vector<unsigned char> programs;
     };
 
-    void Count(int channel) { ++counts_[static_cast<size_t>(channel)].messages; }
+    void Count(int channel) { ++m_counts[static_cast<size_t>(channel)].messages; }
     void Set(int channel, int setting, int value);
     // The clock that times the current track: its own in format 2, the first track's otherwise.
     bool TrackIsTimed() const;
@@ -109,22 +109,22 @@ private:
     // Where a report points; an error that ran into the end of the file points at that end.
     long long ReportOffset(bool error) const;
 
-    Inspection& result_;
-    PianoRollGrid* roll_;
-    TrackInspection* track_ = nullptr;
-    TrackInspection headerPhase_;  // takes the counts while no track is open
-    std::array<ChannelCounts, MidiBytes::kChannels> counts_;
-    uint64_t events_ = 0;
-    uint64_t tick_ = 0;
-    uint64_t songOffset_ = 0;  // format 2 songs follow each other on the piano roll
-    MidiClock fileClock_;      // format 0 and 1: the first track's tempo times the file
-    MidiClock songClock_;      // format 2: each song's own
-    bool inHeader_ = false;
-    bool headerRead_ = false;
-    int openError_ = 0;  // errno of a path that did not open as a file
-    UnfinishedWrite unfinished_;
-    std::vector<SettingOwner> settings_;  // 16 channels by kSettings, for format 1
+    Inspection& m_result;
+    PianoRollGrid* m_roll;
+    TrackInspection* m_track = nullptr;
+    TrackInspection m_headerPhase;  // takes the counts while no track is open
+    std::array<ChannelCounts, MidiBytes::kChannels> m_counts;
+    uint64_t m_events = 0;
+    uint64_t m_tick = 0;
+    uint64_t m_songOffset = 0;  // format 2 songs follow each other on the piano roll
+    MidiClock m_fileClock;      // format 0 and 1: the first track's tempo times the file
+    MidiClock m_songClock;      // format 2: each song's own
+    bool m_inHeader = false;
+    bool m_headerRead = false;
+    int m_openError = 0;  // errno of a path that did not open as a file
+    UnfinishedWrite m_unfinished;
+    std::vector<SettingOwner> m_settings;  // 16 channels by kSettings, for format 1
     // Piano roll: the note start per channel and pitch while it sounds, and which ones sound.
-    std::vector<uint64_t> noteStarts_;
-    std::vector<int> sounding_;
+    std::vector<uint64_t> m_noteStarts;
+    std::vector<int> m_sounding;
 };

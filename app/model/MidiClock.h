@@ -27,13 +27,13 @@ public:
     std::optional<BarsBeats> BarsAt(uint64_t tick) const;
 
 private:
-    bool Timed() const { return division_ > 0; }
-    int division_;
-    uint64_t tempoTick_ = 0;
-    double secondsAtTempo_ = 0;
-    unsigned tempo_ = kDefaultTempo;
-    uint64_t meterTick_ = 0;
-    uint64_t barsAtMeter_ = 0;
-    int numerator_ = kDefaultNumerator;
-    int denominator_ = kDefaultDenominator;
+    bool Timed() const { return m_division > 0; }
+    int m_division;
+    uint64_t m_tempoTick = 0;
+    double m_secondsAtTempo = 0;
+    unsigned m_tempo = kDefaultTempo;
+    uint64_t m_meterTick = 0;
+    uint64_t m_barsAtMeter = 0;
+    int m_numerator = kDefaultNumerator;
+    int m_denominator = kDefaultDenominator;
 };

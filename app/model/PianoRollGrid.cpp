@@ -3,29 +3,29 @@
 
 #include <algorithm>
 
-PianoRollGrid::PianoRollGrid() : cells_(static_cast<size_t>(kColumns) * kPitches, 0), marks_(kColumns, 0)
+PianoRollGrid::PianoRollGrid() : m_cells(static_cast<size_t>(kColumns) * kPitches, 0), m_marks(kColumns, 0)
 {
 }
 
 void PianoRollGrid::Reach(uint64_t tick)
 {
-    while ((tick >> shift_) >= static_cast<uint64_t>(kColumns))
+    while ((tick >> m_shift) >= static_cast<uint64_t>(kColumns))
         MergeColumnPairs();
 }
 
 void PianoRollGrid::MergeColumnPairs()
 {
     for (int column = 0; column < kColumns / 2; ++column) {
-        uint16_t* to = &cells_[static_cast<size_t>(column) * kPitches];
-        const uint16_t* left = &cells_[static_cast<size_t>(2 * column) * kPitches];
+        uint16_t* to = &m_cells[static_cast<size_t>(column) * kPitches];
+        const uint16_t* left = &m_cells[static_cast<size_t>(2 * column) * kPitches];
         const uint16_t* right = left + kPitches;
         for (int pitch = 0; pitch < kPitches; ++pitch)
             to[pitch] = static_cast<uint16_t>(left[pitch] | right[pitch]);
-        marks_[column] = static_cast<unsigned char>(marks_[2 * column] | marks_[2 * column + 1]);
+        m_marks[column] = static_cast<unsigned char>(m_marks[2 * column] | m_marks[2 * column + 1]);
     }
-    std::fill(cells_.begin() + static_cast<long>(kColumns / 2) * kPitches, cells_.end(), 0);
-    std::fill(marks_.begin() + kColumns / 2, marks_.end(), 0);
-    ++shift_;
+    std::fill(m_cells.begin() + static_cast<long>(kColumns / 2) * kPitches, m_cells.end(), 0);
+    std::fill(m_marks.begin() + kColumns / 2, m_marks.end(), 0);
+    ++m_shift;
 }
 
 void PianoRollGrid::AddNote(int channel, int pitch, uint64_t start, uint64_t end)
@@ -36,30 +36,30 @@ void PianoRollGrid::AddNote(int channel, int pitch, uint64_t start, uint64_t end
     // A note that ends on a column's first tick does not sound in it.
     uint64_t last = end > start ? end - 1 : start;
     Reach(last);
-    endTick_ = std::max(endTick_, end);
-    lowPitch_ = std::min(lowPitch_, pitch);
-    highPitch_ = std::max(highPitch_, pitch);
+    m_endTick = std::max(m_endTick, end);
+    m_lowPitch = std::min(m_lowPitch, pitch);
+    m_highPitch = std::max(m_highPitch, pitch);
     const uint16_t bit = static_cast<uint16_t>(1u << channel);
-    for (uint64_t column = start >> shift_; column <= last >> shift_; ++column)
-        cells_[column * kPitches + static_cast<unsigned>(pitch)] |= bit;
+    for (uint64_t column = start >> m_shift; column <= last >> m_shift; ++column)
+        m_cells[column * kPitches + static_cast<unsigned>(pitch)] |= bit;
 }
 
 void PianoRollGrid::AddMark(uint64_t tick, unsigned char mark)
 {
     Reach(tick);
-    marks_[tick >> shift_] |= mark;
+    m_marks[tick >> m_shift] |= mark;
 }
 
 void PianoRollGrid::SetEnd(uint64_t tick)
 {
     if (tick > 0)
         Reach(tick - 1);
-    endTick_ = std::max(endTick_, tick);
+    m_endTick = std::max(m_endTick, tick);
 }
 
 int PianoRollGrid::UsedColumns() const
 {
-    if (endTick_ == 0)
+    if (m_endTick == 0)
         return 1;
-    return static_cast<int>(std::min<uint64_t>(((endTick_ - 1) >> shift_) + 1, kColumns));
+    return static_cast<int>(std::min<uint64_t>(((m_endTick - 1) >> m_shift) + 1, kColumns));
 }

@@ -25,28 +25,28 @@ public:
     // The tick where the file ends (at least the end of every note added).
     void SetEnd(uint64_t tick);
 
-    uint64_t TicksPerColumn() const { return uint64_t{1} << shift_; }
+    uint64_t TicksPerColumn() const { return uint64_t{1} << m_shift; }
     // The columns that hold the file: 1 to kColumns.
     int UsedColumns() const;
-    uint64_t EndTick() const { return endTick_; }
+    uint64_t EndTick() const { return m_endTick; }
     // The channels sounding in a cell, one bit per channel.
-    uint16_t Cell(int column, int pitch) const { return cells_[static_cast<size_t>(column) * kPitches + pitch]; }
-    unsigned char Marks(int column) const { return marks_[column]; }
+    uint16_t Cell(int column, int pitch) const { return m_cells[static_cast<size_t>(column) * kPitches + pitch]; }
+    unsigned char Marks(int column) const { return m_marks[column]; }
     // The pitch range of the notes; low > high while there are none.
-    int LowPitch() const { return lowPitch_; }
-    int HighPitch() const { return highPitch_; }
-    bool Empty() const { return lowPitch_ > highPitch_; }
+    int LowPitch() const { return m_lowPitch; }
+    int HighPitch() const { return m_highPitch; }
+    bool Empty() const { return m_lowPitch > m_highPitch; }
 
 private:
     // Widens the columns until tick lies in the grid.
     void Reach(uint64_t tick);
     void MergeColumnPairs();
 
-    // Columns of 2 to the power shift_ ticks: a shift instead of a division for every note.
-    unsigned shift_ = 0;
-    uint64_t endTick_ = 0;
-    int lowPitch_ = kPitches;
-    int highPitch_ = -1;
-    std::vector<uint16_t> cells_;
-    std::vector<unsigned char> marks_;
+    // Columns of 2 to the power m_shift ticks: a shift instead of a division for every note.
+    unsigned m_shift = 0;
+    uint64_t m_endTick = 0;
+    int m_lowPitch = kPitches;
+    int m_highPitch = -1;
+    std::vector<uint16_t> m_cells;
+    std::vector<unsigned char> m_marks;
 };

@@ -19,7 +19,7 @@ public:
     void OnTrackStart(unsigned length, long long dataStart)
     {
         if (length == 0)
-            emptyTrackEnds_.push_back(dataStart);
+            m_emptyTrackEnds.push_back(dataStart);
     }
 
     // After a clean read that ended at end: the first sign, if any. trackTagAt(offset) tells whether
@@ -28,7 +28,7 @@ public:
     {
         if (trackTagAt(end))
             return {kUncountedTrack, end};
-        for (const long long after : emptyTrackEnds_) {
+        for (const long long after : m_emptyTrackEnds) {
             if (after < fileSize && !trackTagAt(after))
                 return {kUnsizedTrack, after};
         }
@@ -36,5 +36,5 @@ public:
     }
 
 private:
-    std::vector<long long> emptyTrackEnds_;
+    std::vector<long long> m_emptyTrackEnds;
 };

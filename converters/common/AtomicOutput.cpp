@@ -78,14 +78,14 @@ public:
         sigemptyset(&held);
         for (const int signal : kEndingSignals)
             sigaddset(&held, signal);
-        sigprocmask(SIG_BLOCK, &held, &before_);
+        sigprocmask(SIG_BLOCK, &held, &m_before);
     }
-    ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &m_before, nullptr); }
     EndingSignalsHeld(const EndingSignalsHeld&) = delete;
     EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
 
 private:
-    sigset_t before_;
+    sigset_t m_before;
 };
 
 void AddLive(const std::string& path)
@@ -169,20 +169,20 @@ struct AtomicOutput::Stream {
 };
 
 AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists)
-    : finalPath_(std::move(finalPath)), target_(finalPath_), ifExists_(ifExists)
+    : m_finalPath(std::move(finalPath)), m_target(m_finalPath), m_ifExists(ifExists)
 {
     struct stat existing;
-    const bool exists = stat(finalPath_.c_str(), &existing) == 0;
-    if (exists && ifExists_ == IfExists::Refuse) {
+    const bool exists = stat(m_finalPath.c_str(), &existing) == 0;
+    if (exists && m_ifExists == IfExists::Refuse) {
         Fail(EEXIST);
         return;
     }
     // A rename would put a regular file in place of a device or a pipe; and /dev/stdout, /dev/fd/1
     // and the like lead to a handle someone holds open, whatever it is. No temporary goes there.
-    if ((exists && !S_ISREG(existing.st_mode)) || (ifExists_ == IfExists::Replace && IsSystemName(finalPath_))) {
-        direct_ = true;
-        file_ = std::fopen(finalPath_.c_str(), "wb");
-        if (!file_)
+    if ((exists && !S_ISREG(existing.st_mode)) || (m_ifExists == IfExists::Replace && IsSystemName(m_finalPath))) {
+        m_direct = true;
+        m_file = std::fopen(m_finalPath.c_str(), "wb");
+        if (!m_file)
             Fail(errno);
         return;
     }
@@ -192,9 +192,9 @@ AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists)
     }
     // A link stays a link: the file it leads to is the one replaced.
     struct stat entry;
-    if (lstat(finalPath_.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
-        if (char* resolved = realpath(finalPath_.c_str(), nullptr)) {
-            target_ = resolved;
+    if (lstat(m_finalPath.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        if (char* resolved = realpath(m_finalPath.c_str(), nullptr)) {
+            m_target = resolved;
             std::free(resolved);
         }
     }
@@ -204,59 +204,59 @@ AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists)
 AtomicOutput::~AtomicOutput()
 {
     CloseHandles();
-    if (!temporaryPath_.empty()) {
-        unlink(temporaryPath_.c_str());
-        RemoveLive(temporaryPath_);
+    if (!m_temporaryPath.empty()) {
+        unlink(m_temporaryPath.c_str());
+        RemoveLive(m_temporaryPath);
     }
 }
 
 bool AtomicOutput::CreateTemporary(const struct stat* replaced)
 {
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-        const std::string name = TemporaryName(target_);
+        const std::string name = TemporaryName(m_target);
         const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (descriptor < 0) {
             if (errno == EEXIST)
                 continue;
             return Fail(errno);
         }
-        temporaryPath_ = name;
+        m_temporaryPath = name;
         AddLive(name);
         // The new file takes the place of the old one with its permissions (and owner, where allowed).
         if (replaced) {
             fchmod(descriptor, replaced->st_mode & kPermissionBits);
             [[maybe_unused]] const int ignored = fchown(descriptor, replaced->st_uid, replaced->st_gid);
         }
-        stream_ = std::make_unique<Stream>();
-        stream_->descriptor = descriptor;
-        file_ = fopencookie(stream_.get(), "w", {nullptr, Stream::Write, Stream::Seek, Stream::CloseStream});
-        return file_ || Fail(errno);
+        m_stream = std::make_unique<Stream>();
+        m_stream->descriptor = descriptor;
+        m_file = fopencookie(m_stream.get(), "w", {nullptr, Stream::Write, Stream::Seek, Stream::CloseStream});
+        return m_file || Fail(errno);
     }
     return Fail(EEXIST);
 }
 
 bool AtomicOutput::Close()
 {
-    if (!file_)
-        return errorNumber_ == 0 && (direct_ || !temporaryPath_.empty());
-    FILE* file = file_;
-    file_ = nullptr;
+    if (!m_file)
+        return m_errorNumber == 0 && (m_direct || !m_temporaryPath.empty());
+    FILE* file = m_file;
+    m_file = nullptr;
     int error = std::fflush(file) == 0 ? 0 : errno;
     if (std::fclose(file) != 0 && error == 0)
         error = errno;
-    if (stream_) {
+    if (m_stream) {
         // The rest goes out too, so that a later sync has little to wait for.
-        sync_file_range(stream_->descriptor, stream_->writtenOut, 0, SYNC_FILE_RANGE_WRITE);
-        if (close(stream_->descriptor) != 0 && error == 0)
+        sync_file_range(m_stream->descriptor, m_stream->writtenOut, 0, SYNC_FILE_RANGE_WRITE);
+        if (close(m_stream->descriptor) != 0 && error == 0)
             error = errno;
     }
-    stream_.reset();
+    m_stream.reset();
     return error == 0 || Fail(error);
 }
 
 bool AtomicOutput::Commit()
 {
-    if (direct_)
+    if (m_direct)
         return Close();
     return Sync() && Close() && PutInPlace();
 }
@@ -271,7 +271,7 @@ AtomicOutput* AtomicOutput::CommitAll(const std::vector<AtomicOutput*>& outputs)
     if (AtomicOutput* failed = SyncAll(outputs))
         return failed;
     for (AtomicOutput* output : outputs)
-        if (!output->direct_ && !output->PutInPlace())
+        if (!output->m_direct && !output->PutInPlace())
             return output;
     return nullptr;
 }
@@ -282,7 +282,7 @@ AtomicOutput* AtomicOutput::SyncAll(const std::vector<AtomicOutput*>& outputs)
     std::atomic<size_t> next{0};
     const auto syncSome = [&] {
         for (size_t index; (index = next.fetch_add(1)) < outputs.size();)
-            synced[index] = outputs[index]->direct_ || outputs[index]->Sync();
+            synced[index] = outputs[index]->m_direct || outputs[index]->Sync();
     };
     std::vector<std::thread> helpers;
     try {
@@ -304,15 +304,15 @@ AtomicOutput* AtomicOutput::SyncAll(const std::vector<AtomicOutput*>& outputs)
 // lost its content.
 bool AtomicOutput::Sync()
 {
-    if (file_) {
-        if (std::fflush(file_) != 0 || fsync(stream_->descriptor) != 0)
+    if (m_file) {
+        if (std::fflush(m_file) != 0 || fsync(m_stream->descriptor) != 0)
             return Fail(errno);
         return true;
     }
     // Closed already: the temporary is opened again for its sync.
-    const int handle = temporaryPath_.empty() ? -1 : open(temporaryPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int handle = m_temporaryPath.empty() ? -1 : open(m_temporaryPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (handle < 0)
-        return errorNumber_ == 0 ? Fail(errno) : false;
+        return m_errorNumber == 0 ? Fail(errno) : false;
     const bool synced = fsync(handle) == 0;
     const int error = errno;
     close(handle);
@@ -321,37 +321,37 @@ bool AtomicOutput::Sync()
 
 bool AtomicOutput::PutInPlace()
 {
-    if (ifExists_ == IfExists::Replace) {
-        if (std::rename(temporaryPath_.c_str(), target_.c_str()) != 0)
+    if (m_ifExists == IfExists::Replace) {
+        if (std::rename(m_temporaryPath.c_str(), m_target.c_str()) != 0)
             return Fail(errno);
-    } else if (renameat2(AT_FDCWD, temporaryPath_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+    } else if (renameat2(AT_FDCWD, m_temporaryPath.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) != 0) {
         // A file system without the no-replace rename: a hard link refuses an existing name alike.
         if (errno != EINVAL && errno != ENOSYS)
             return Fail(errno);
-        if (link(temporaryPath_.c_str(), target_.c_str()) != 0)
+        if (link(m_temporaryPath.c_str(), m_target.c_str()) != 0)
             return Fail(errno);
-        unlink(temporaryPath_.c_str());
+        unlink(m_temporaryPath.c_str());
     }
-    RemoveLive(temporaryPath_);
-    temporaryPath_.clear();
+    RemoveLive(m_temporaryPath);
+    m_temporaryPath.clear();
     return true;
 }
 
 bool AtomicOutput::Fail(int errorNumber)
 {
-    errorNumber_ = errorNumber;
+    m_errorNumber = errorNumber;
     CloseHandles();
     return false;
 }
 
 void AtomicOutput::CloseHandles()
 {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
     }
-    if (stream_) {
-        close(stream_->descriptor);
-        stream_.reset();
+    if (m_stream) {
+        close(m_stream->descriptor);
+        m_stream.reset();
     }
 }

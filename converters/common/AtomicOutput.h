@@ -28,13 +28,13 @@ public:
     AtomicOutput& operator=(const AtomicOutput&) = delete;
 
     // The handle to write to; null when nothing could be created (ErrorNumber says why).
-    FILE* File() const { return file_; }
+    FILE* File() const { return m_file; }
     // Where the bytes go: the temporary, or the final path when it is written directly.
-    const std::string& Path() const { return direct_ ? finalPath_ : temporaryPath_; }
+    const std::string& Path() const { return m_direct ? m_finalPath : m_temporaryPath; }
     // The path as given, for reports; Commit puts the bytes under it (or under the file it links to).
-    const std::string& FinalPath() const { return finalPath_; }
+    const std::string& FinalPath() const { return m_finalPath; }
     // The system's error number of the last failure; 0 when nothing failed.
-    int ErrorNumber() const { return errorNumber_; }
+    int ErrorNumber() const { return m_errorNumber; }
 
     // Flushes and closes: the temporary holds every byte, still under its own name.
     bool Close();
@@ -61,12 +61,12 @@ private:
     bool Fail(int errorNumber);
     void CloseHandles();
 
-    std::string finalPath_;
-    std::string target_;  // the final path, a link resolved: the name the temporary takes
-    IfExists ifExists_;
-    std::string temporaryPath_;       // empty when none was created or it has gone
-    std::unique_ptr<Stream> stream_;  // the temporary's descriptor behind file_
-    FILE* file_ = nullptr;
-    bool direct_ = false;
-    int errorNumber_ = 0;
+    std::string m_finalPath;
+    std::string m_target;  // the final path, a link resolved: the name the temporary takes
+    IfExists m_ifExists;
+    std::string m_temporaryPath;       // empty when none was created or it has gone
+    std::unique_ptr<Stream> m_stream;  // the temporary's descriptor behind m_file
+    FILE* m_file = nullptr;
+    bool m_direct = false;
+    int m_errorNumber = 0;
 };

@@ -11,19 +11,19 @@ public:
 
     void Add(int number)
     {
-        if (used_[number])
+        if (m_used[number])
             return;
-        used_[number] = true;
-        int at = size_++;
-        for (; at > 0 && sorted_[at - 1] > number; --at)
-            sorted_[at] = sorted_[at - 1];
-        sorted_[at] = static_cast<uint8_t>(number);
+        m_used[number] = true;
+        int at = m_size++;
+        for (; at > 0 && m_sorted[at - 1] > number; --at)
+            m_sorted[at] = m_sorted[at - 1];
+        m_sorted[at] = static_cast<uint8_t>(number);
     }
-    const uint8_t* begin() const { return sorted_.data(); }
-    const uint8_t* end() const { return sorted_.data() + size_; }
+    const uint8_t* begin() const { return m_sorted.data(); }
+    const uint8_t* end() const { return m_sorted.data() + m_size; }
 
 private:
-    std::array<bool, kCount> used_{};
-    std::array<uint8_t, kCount> sorted_{};
-    int size_ = 0;
+    std::array<bool, kCount> m_used{};
+    std::array<uint8_t, kCount> m_sorted{};
+    int m_size = 0;
 };

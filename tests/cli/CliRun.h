@@ -16,17 +16,17 @@ public:
     // Starts "cadenzor-cli arguments..." in directory cwd; out and err go to files beside each other
     // in logDirectory.
     CliRun(const std::vector<std::string>& arguments, const std::string& cwd, const std::string& logDirectory)
-        : outPath_(logDirectory + "/cli.out"), errPath_(logDirectory + "/cli.err")
+        : m_outPath(logDirectory + "/cli.out"), m_errPath(logDirectory + "/cli.err")
     {
-        pid_ = fork();
-        if (pid_ != 0)
+        m_pid = fork();
+        if (m_pid != 0)
             return;
         std::vector<const char*> argv{CADENZOR_CLI_PROGRAM};
         for (const std::string& argument : arguments)
             argv.push_back(argument.c_str());
         argv.push_back(nullptr);
-        const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = open(m_outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
             chdir(cwd.c_str()) != 0)
             _exit(126);
@@ -34,19 +34,19 @@ public:
         _exit(127);
     }
 
-    pid_t Pid() const { return pid_; }
-    void Signal(int number) const { kill(pid_, number); }
+    pid_t Pid() const { return m_pid; }
+    void Signal(int number) const { kill(m_pid, number); }
 
     // The exit status; 128 + the signal when one ended it.
     int Wait()
     {
         int status = 0;
-        waitpid(pid_, &status, 0);
+        waitpid(m_pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    std::string Out() const { return Read(outPath_); }
-    std::string Err() const { return Read(errPath_); }
+    std::string Out() const { return Read(m_outPath); }
+    std::string Err() const { return Read(m_errPath); }
     // The last line on standard error.
     std::string Summary() const
     {
@@ -65,7 +65,7 @@ private:
         return text.str();
     }
 
-    std::string outPath_;
-    std::string errPath_;
-    pid_t pid_ = -1;
+    std::string m_outPath;
+    std::string m_errPath;
+    pid_t m_pid = -1;
 };

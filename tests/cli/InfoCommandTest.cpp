@@ -17,17 +17,17 @@ protected:
             .Track(Concat({{0x00, 0xFF, 0x03, 0x04, 'S', 'o', 'n', 'g', 0x00, 0xC0, 0x05, 0x00, 0x90, 0x3C, 0x40, 0x60,
                             0x80, 0x3C, 0x00},
                            EndOfTrack()}))
-            .WriteTo(song_);
-        Bytes cut = SmfBuilder::ReadFileBytes(song_);
+            .WriteTo(m_song);
+        Bytes cut = SmfBuilder::ReadFileBytes(m_song);
         cut.resize(cut.size() - 2);
-        SmfBuilder::WriteFileBytes(damaged_, cut);
-        SmfBuilder::WriteFileBytes(text_, {'h', 'i', '\n'});
+        SmfBuilder::WriteFileBytes(m_damaged, cut);
+        SmfBuilder::WriteFileBytes(m_text, {'h', 'i', '\n'});
     }
 
-    TempDir dir_;
-    std::string song_ = dir_.File("song.mid");
-    std::string damaged_ = dir_.File("damaged.mid");
-    std::string text_ = dir_.File("text.mid");
+    TempDir m_dir;
+    std::string m_song = m_dir.File("song.mid");
+    std::string m_damaged = m_dir.File("damaged.mid");
+    std::string m_text = m_dir.File("text.mid");
 };
 
 std::vector<std::string> Lines(const std::string& text)
@@ -41,16 +41,16 @@ std::vector<std::string> Lines(const std::string& text)
 
 TEST_F(InfoCommandTest, WritesOneJsonLinePerFileInArgumentOrder)
 {
-    ToolRun run = RunTool(RunInfoCommand, {"info", "--json", damaged_, song_, text_});
+    ToolRun run = RunTool(RunInfoCommand, {"info", "--json", m_damaged, m_song, m_text});
     EXPECT_EQ(run.result, kExitDamaged);
     EXPECT_EQ(run.err, "");
     std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].rfind("{\"path\":\"" + damaged_ + "\",\"status\":\"damaged\",\"format\":0,\"division\":96,", 0),
+    EXPECT_EQ(lines[0].rfind("{\"path\":\"" + m_damaged + "\",\"status\":\"damaged\",\"format\":0,\"division\":96,", 0),
               0u);
     EXPECT_NE(lines[0].find("\"error\":\"unexpected end of file\",\"error_offset\":43,"), std::string::npos);
     EXPECT_EQ(
-        lines[1].rfind("{\"path\":\"" + song_ +
+        lines[1].rfind("{\"path\":\"" + m_song +
                            "\",\"status\":\"ok\",\"format\":0,\"division\":96,\"tracks\":[{"
                            "\"number\":1,\"name\":\"Song\",\"events\":5,\"notes\":1,\"channels\":[1],\"end_ticks\":96,",
                        0),
@@ -59,7 +59,7 @@ TEST_F(InfoCommandTest, WritesOneJsonLinePerFileInArgumentOrder)
         lines[1].find("\"notes\":1,\"duration_ticks\":96,\"duration_seconds\":0.5,\"warnings\":[],\"error\":null,"),
         std::string::npos);
     EXPECT_NE(lines[1].find("\"programs\":[{\"program\":5,\"name\":\"Electric Piano 2\"}]"), std::string::npos);
-    EXPECT_EQ(lines[2].rfind("{\"path\":\"" + text_ +
+    EXPECT_EQ(lines[2].rfind("{\"path\":\"" + m_text +
                                  "\",\"status\":\"not-midi\",\"format\":null,\"division\":null,"
                                  "\"tracks\":[],",
                              0),
@@ -69,9 +69,9 @@ TEST_F(InfoCommandTest, WritesOneJsonLinePerFileInArgumentOrder)
 
 TEST_F(InfoCommandTest, PrintsAReadableReportByDefault)
 {
-    ToolRun run = RunTool(RunInfoCommand, {"info", song_, text_});
+    ToolRun run = RunTool(RunInfoCommand, {"info", m_song, m_text});
     EXPECT_EQ(run.result, kExitDamaged);
-    EXPECT_EQ(run.out, song_ +
+    EXPECT_EQ(run.out, m_song +
                            ": ok\n"
                            "  format 0, 1 track (1 declared), 96 ticks per quarter note\n"
                            "  duration 0:00.500, 96 ticks, 0 bars 1 beat, 1 note\n"
@@ -79,7 +79,7 @@ TEST_F(InfoCommandTest, PrintsAReadableReportByDefault)
                            "  track 1 \"Song\": 5 events, 1 note, ends at tick 96\n"
                            "    channel 1: 1 note C4 to C4, program 5 Electric Piano 2\n"
                            "\n" +
-                           text_ +
+                           m_text +
                            ": not-midi\n"
                            "  not a MIDI file\n"
                            "  error: byte 0: missing midi header MThd\n");
@@ -87,8 +87,8 @@ TEST_F(InfoCommandTest, PrintsAReadableReportByDefault)
 
 TEST_F(InfoCommandTest, ExitsWith0OnlyWhenEveryFileReads)
 {
-    EXPECT_EQ(RunTool(RunInfoCommand, {"info", song_, song_}).result, kExitDone);
-    EXPECT_EQ(RunTool(RunInfoCommand, {"info", "--json", song_, dir_.File("missing.mid")}).result, kExitDamaged);
+    EXPECT_EQ(RunTool(RunInfoCommand, {"info", m_song, m_song}).result, kExitDone);
+    EXPECT_EQ(RunTool(RunInfoCommand, {"info", "--json", m_song, m_dir.File("missing.mid")}).result, kExitDamaged);
 }
 
 TEST_F(InfoCommandTest, RefusesBadUsageWithItsUsage)
@@ -111,8 +111,8 @@ TEST_F(InfoCommandTest, RefusesBadUsageWithItsUsage)
 
 TEST_F(InfoCommandTest, TakesEveryArgumentAfterTheDoubleDashAsAFile)
 {
-    dir_.Enter();
-    SmfBuilder::WriteFileBytes("-json", SmfBuilder::ReadFileBytes(song_));
+    m_dir.Enter();
+    SmfBuilder::WriteFileBytes("-json", SmfBuilder::ReadFileBytes(m_song));
     ToolRun run = RunTool(RunInfoCommand, {"info", "--json", "--", "-json", "-"});
     EXPECT_EQ(run.result, kExitDamaged);  // "-" names a file too, and there is none
     std::vector<std::string> lines = Lines(run.out);

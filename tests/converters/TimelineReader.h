@@ -47,9 +47,9 @@ public:
     void OnTrackStart(int, unsigned, int) override
     {
         tracks.emplace_back();
-        time_ = 0;
+        m_time = 0;
     }
-    void OnDeltaTime(unsigned delta) override { time_ += delta; }
+    void OnDeltaTime(unsigned delta) override { m_time += delta; }
     void OnRawEvent(int status, unsigned length, const unsigned char* data) override
     {
         Bytes bytes{static_cast<unsigned char>(status)};
@@ -69,15 +69,15 @@ private:
     void Record(Bytes bytes)
     {
         if (bytes == Bytes{0xFF, 0x2F, 0x00}) {
-            tracks.back().end = time_;
+            tracks.back().end = m_time;
             return;
         }
         if ((bytes[0] & 0xF0) == 0x90 && bytes.size() == 3 && bytes[2] == 0)
             bytes[0] = static_cast<unsigned char>(0x80 | (bytes[0] & 0x0F));
-        tracks.back().events.push_back({time_, bytes});
+        tracks.back().events.push_back({m_time, bytes});
     }
 
-    uint64_t time_ = 0;
+    uint64_t m_time = 0;
 };
 
 // The tracks of the file at path; none when it cannot be read to its end.

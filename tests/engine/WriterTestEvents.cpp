@@ -295,16 +295,16 @@ using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 // A source file as another stream would hold it, positioned somewhere the copy must not disturb.
 class SourceFile {
 public:
-    explicit SourceFile(const Bytes& bytes) : file_(std::tmpfile(), &std::fclose)
+    explicit SourceFile(const Bytes& bytes) : m_file(std::tmpfile(), &std::fclose)
     {
-        std::fwrite(bytes.data(), 1, bytes.size(), file_.get());
-        std::fseek(file_.get(), 3, SEEK_SET);
+        std::fwrite(bytes.data(), 1, bytes.size(), m_file.get());
+        std::fseek(m_file.get(), 3, SEEK_SET);
     }
-    FILE* get() const { return file_.get(); }
-    long Position() const { return std::ftell(file_.get()); }
+    FILE* get() const { return m_file.get(); }
+    long Position() const { return std::ftell(m_file.get()); }
 
 private:
-    File file_;
+    File m_file;
 };
 
 TEST(WriterEvents, EventsFromAnotherFileRestoreItsPosition)

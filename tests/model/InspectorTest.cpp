@@ -45,11 +45,11 @@ class InspectorTest : public testing::Test {
 protected:
     Inspection Inspect(const Bytes& bytes, PianoRollGrid* roll = nullptr)
     {
-        std::string path = dir_.File("song.mid");
+        std::string path = m_dir.File("song.mid");
         SmfBuilder::WriteFileBytes(path, bytes);
         return InspectFile(path, roll);
     }
-    TempDir dir_;
+    TempDir m_dir;
 };
 
 TEST_F(InspectorTest, CountsEachTrackAndChannelOfAFormat1File)
@@ -274,13 +274,13 @@ TEST_F(InspectorTest, KeepsTheTracksReadBeforeTheDamage)
 
 TEST_F(InspectorTest, GivesNoOffsetForAPathThatDoesNotOpenAsAFile)
 {
-    Inspection result = InspectFile(dir_.File("missing.mid"));
+    Inspection result = InspectFile(m_dir.File("missing.mid"));
     EXPECT_EQ(result.status, InspectionStatus::NotMidi);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->message, "cannot open the file: No such file or directory");
     EXPECT_FALSE(result.error->offset);
 
-    Inspection folder = InspectFile(dir_.Path());
+    Inspection folder = InspectFile(m_dir.Path());
     EXPECT_EQ(folder.status, InspectionStatus::NotMidi);
     ASSERT_TRUE(folder.error);
     EXPECT_EQ(folder.error->message, "cannot open the file: Is a directory");
@@ -320,7 +320,7 @@ TEST_F(InspectorTest, TellsAFileWhoseWritingNeverFinished)
         SCOPED_TRACE(test.name);
         Inspection result = Inspect(test.bytes);
         EXPECT_EQ(result.tracksFound, test.tracksFound);
-        EXPECT_EQ(ProbeFormat(dir_.File("song.mid"), true) == kFormatError, test.error != nullptr);
+        EXPECT_EQ(ProbeFormat(m_dir.File("song.mid"), true) == kFormatError, test.error != nullptr);
         if (!test.error) {
             EXPECT_EQ(result.status, InspectionStatus::Ok);
             EXPECT_FALSE(result.error);

@@ -54,25 +54,25 @@ public:
 // Sets an environment variable for the object's life.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name)
+    ScopedEnvironment(const char* name, const std::string& value) : m_name(name)
     {
         if (const char* old = std::getenv(name))
-            previous_ = old;
+            m_previous = old;
         setenv(name, value.c_str(), 1);
     }
     ~ScopedEnvironment()
     {
-        if (previous_)
-            setenv(name_, previous_->c_str(), 1);
+        if (m_previous)
+            setenv(m_name, m_previous->c_str(), 1);
         else
-            unsetenv(name_);
+            unsetenv(m_name);
     }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
-    const char* name_;
-    std::optional<std::string> previous_;
+    const char* m_name;
+    std::optional<std::string> m_previous;
 };
 
 // The driver on the disk with the faults the test switches on.

@@ -79,16 +79,16 @@ class SmallFileSystem {
 public:
     explicit SmallFileSystem(const std::string& size)
     {
-        fs::create_directory(dir_.File("mount"));
-        mounted_ = mount("tmpfs", Path().c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+        fs::create_directory(m_dir.File("mount"));
+        m_mounted = mount("tmpfs", Path().c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
     }
     ~SmallFileSystem()
     {
-        if (mounted_)
+        if (m_mounted)
             umount(Path().c_str());
     }
-    bool Mounted() const { return mounted_; }
-    std::string Path() const { return dir_.File("mount"); }
+    bool Mounted() const { return m_mounted; }
+    std::string Path() const { return m_dir.File("mount"); }
     std::string File(const std::string& name) const { return Path() + "/" + name; }
     // Fills the file system up to all but room bytes.
     void LeaveRoom(unsigned long long room) const
@@ -113,8 +113,8 @@ public:
     }
 
 private:
-    TempDir dir_;
-    bool mounted_ = false;
+    TempDir m_dir;
+    bool m_mounted = false;
 };
 
 struct ToolCase {

@@ -6,14 +6,14 @@
 
 class Dice {
 public:
-    explicit Dice(uint32_t seed) : state_(seed) {}
+    explicit Dice(uint32_t seed) : m_state(seed) {}
     // 0 to sides - 1.
     int Roll(int sides)
     {
-        state_ = state_ * 1664525u + 1013904223u;
-        return static_cast<int>((state_ >> 8) % static_cast<uint32_t>(sides));
+        m_state = m_state * 1664525u + 1013904223u;
+        return static_cast<int>((m_state >> 8) % static_cast<uint32_t>(sides));
     }
 
 private:
-    uint32_t state_;
+    uint32_t m_state;
 };

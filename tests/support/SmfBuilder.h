@@ -37,14 +37,14 @@ public:
     // ntracks < 0: the number of Track() calls. extra: header bytes after the division.
     SmfBuilder& Header(int format, int ntracks, int division, Bytes extra = {})
     {
-        headerAt_ = bytes_.size();
-        declaredTracks_ = ntracks;
-        bytes_.insert(bytes_.end(), {'M', 'T', 'h', 'd'});
-        PutBigEndian(bytes_, 6 + static_cast<uint32_t>(extra.size()), 4);
-        PutBigEndian(bytes_, static_cast<uint32_t>(format), 2);
-        PutBigEndian(bytes_, 0, 2);
-        PutBigEndian(bytes_, static_cast<uint32_t>(division), 2);
-        bytes_.insert(bytes_.end(), extra.begin(), extra.end());
+        m_headerAt = m_bytes.size();
+        m_declaredTracks = ntracks;
+        m_bytes.insert(m_bytes.end(), {'M', 'T', 'h', 'd'});
+        PutBigEndian(m_bytes, 6 + static_cast<uint32_t>(extra.size()), 4);
+        PutBigEndian(m_bytes, static_cast<uint32_t>(format), 2);
+        PutBigEndian(m_bytes, 0, 2);
+        PutBigEndian(m_bytes, static_cast<uint32_t>(division), 2);
+        m_bytes.insert(m_bytes.end(), extra.begin(), extra.end());
         return *this;
     }
 
@@ -52,27 +52,27 @@ public:
     // the true length.
     SmfBuilder& Track(const Bytes& events, int64_t declaredLength = -1)
     {
-        bytes_.insert(bytes_.end(), {'M', 'T', 'r', 'k'});
-        PutBigEndian(bytes_, static_cast<uint32_t>(declaredLength < 0 ? events.size() : declaredLength), 4);
-        bytes_.insert(bytes_.end(), events.begin(), events.end());
-        ++tracks_;
+        m_bytes.insert(m_bytes.end(), {'M', 'T', 'r', 'k'});
+        PutBigEndian(m_bytes, static_cast<uint32_t>(declaredLength < 0 ? events.size() : declaredLength), 4);
+        m_bytes.insert(m_bytes.end(), events.begin(), events.end());
+        ++m_tracks;
         return *this;
     }
 
     // Any bytes: a wrapper before the header, another chunk, junk at the end.
     SmfBuilder& Raw(const Bytes& raw)
     {
-        bytes_.insert(bytes_.end(), raw.begin(), raw.end());
+        m_bytes.insert(m_bytes.end(), raw.begin(), raw.end());
         return *this;
     }
 
     Bytes Build() const
     {
-        Bytes out = bytes_;
-        if (headerAt_ != kNoHeader) {
-            uint32_t count = declaredTracks_ < 0 ? tracks_ : static_cast<uint32_t>(declaredTracks_);
-            out[headerAt_ + 10] = static_cast<unsigned char>(count >> 8);
-            out[headerAt_ + 11] = static_cast<unsigned char>(count);
+        Bytes out = m_bytes;
+        if (m_headerAt != kNoHeader) {
+            uint32_t count = m_declaredTracks < 0 ? m_tracks : static_cast<uint32_t>(m_declaredTracks);
+            out[m_headerAt + 10] = static_cast<unsigned char>(count >> 8);
+            out[m_headerAt + 11] = static_cast<unsigned char>(count);
         }
         return out;
     }
@@ -93,10 +93,10 @@ public:
 
 private:
     static constexpr size_t kNoHeader = static_cast<size_t>(-1);
-    Bytes bytes_;
-    size_t headerAt_ = kNoHeader;
-    int declaredTracks_ = -1;
-    uint32_t tracks_ = 0;
+    Bytes m_bytes;
+    size_t m_headerAt = kNoHeader;
+    int m_declaredTracks = -1;
+    uint32_t m_tracks = 0;
 };
 
 // The end-of-track meta event with its delta.

@@ -14,27 +14,27 @@ public:
     TempDir()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "cadenzor-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+        m_path = mkdtemp(pattern.data()) ? pattern : std::string();
     }
     ~TempDir()
     {
-        if (restoreTo_)
-            std::filesystem::current_path(*restoreTo_);
+        if (m_restoreTo)
+            std::filesystem::current_path(*m_restoreTo);
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        std::filesystem::remove_all(m_path, ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& Path() const { return path_; }
-    // path_ + "/" + name
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& Path() const { return m_path; }
+    // m_path + "/" + name
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
 
     // Every name in the directory, hidden ones included, sorted: what a run left behind.
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_))
+        for (const auto& entry : std::filesystem::directory_iterator(m_path))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -43,12 +43,12 @@ public:
     // Makes this the current directory until destruction.
     void Enter()
     {
-        if (!restoreTo_)
-            restoreTo_ = std::make_unique<std::filesystem::path>(std::filesystem::current_path());
-        std::filesystem::current_path(path_);
+        if (!m_restoreTo)
+            m_restoreTo = std::make_unique<std::filesystem::path>(std::filesystem::current_path());
+        std::filesystem::current_path(m_path);
     }
 
 private:
-    std::string path_;
-    std::unique_ptr<std::filesystem::path> restoreTo_;
+    std::string m_path;
+    std::unique_ptr<std::filesystem::path> m_restoreTo;
 };
