@@ -104,8 +104,8 @@ template <typename Body> double Measure(benchmark::State& state, const Collectio
 
 // A list window as Browse makes it, shown offscreen.
 struct Window {
-    explicit Window(const int& checkFormat)
-        : document(checkFormat, prompts, QStringLiteral("MIDI1")), view(document, modalUi)
+    explicit Window(const ListOptions& options)
+        : document(options, prompts, QStringLiteral("MIDI1")), view(document, modalUi)
     {
         view.resize(kViewWidth, kViewHeight);
         view.show();
@@ -140,7 +140,7 @@ void ReportBytesPerRow(benchmark::State& state, const Collection& collection, si
     state.counters["bytes_per_row"] = grown / collection.files;
 }
 
-void RegisterAll(std::vector<Collection>& collections, const int& checkFormat)
+void RegisterAll(std::vector<Collection>& collections, const ListOptions& options)
 {
     for (Collection& collection : collections) {
         Collection* c = &collection;
@@ -150,27 +150,27 @@ void RegisterAll(std::vector<Collection>& collections, const int& checkFormat)
             if (double perRun = Measure(state, *c, [c] { return ReadHeaders(c->paths); }))
                 c->headerSeconds = perRun;
         })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("list-model/" + files).c_str(), [c, &checkFormat](benchmark::State& state) {
-            Measure(state, *c, [c, &checkFormat] {
-                MidiFileList list(checkFormat);
+        benchmark::RegisterBenchmark(("list-model/" + files).c_str(), [c, &options](benchmark::State& state) {
+            Measure(state, *c, [c, &options] {
+                MidiFileList list(options);
                 FileListModel rows(list);
                 list.SetUpdateHandler([&rows] { rows.Refresh(); });
                 list.AddDirectory(c->directory);
                 return rows.rowCount() == c->files;
             });
         })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("list-window/" + files).c_str(), [c, &checkFormat](benchmark::State& state) {
-            Measure(state, *c, [c, &checkFormat] { return Window(checkFormat).Browse(*c); });
+        benchmark::RegisterBenchmark(("list-window/" + files).c_str(), [c, &options](benchmark::State& state) {
+            Measure(state, *c, [c, &options] { return Window(options).Browse(*c); });
         })->Unit(benchmark::kMillisecond);
     }
 
     Collection* largest = &collections.back();
     const std::string files = std::to_string(largest->files);
     benchmark::RegisterBenchmark(("memory-model/" + files).c_str(),
-                                 [largest, &checkFormat](benchmark::State& state) {
+                                 [largest, &options](benchmark::State& state) {
                                      for (auto _ : state) {
                                          const size_t before = HeapInUse();
-                                         MidiFileList list(checkFormat);
+                                         MidiFileList list(options);
                                          FileListModel rows(list);
                                          list.SetUpdateHandler([&rows] { rows.Refresh(); });
                                          list.AddDirectory(largest->directory);
@@ -180,10 +180,10 @@ void RegisterAll(std::vector<Collection>& collections, const int& checkFormat)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("memory-window/" + files).c_str(),
-                                 [largest, &checkFormat](benchmark::State& state) {
+                                 [largest, &options](benchmark::State& state) {
                                      for (auto _ : state) {
                                          const size_t before = HeapInUse();
-                                         Window window(checkFormat);
+                                         Window window(options);
                                          window.Browse(*largest);
                                          ReportBytesPerRow(state, *largest, before);
                                      }
@@ -194,8 +194,8 @@ void RegisterAll(std::vector<Collection>& collections, const int& checkFormat)
     for (bool withSelection : {false, true}) {
         const std::string name =
             std::string(withSelection ? "resort-window-a-third-selected/" : "resort-window/") + files;
-        benchmark::RegisterBenchmark(name.c_str(), [largest, &checkFormat, withSelection](benchmark::State& state) {
-            Window window(checkFormat);
+        benchmark::RegisterBenchmark(name.c_str(), [largest, &options, withSelection](benchmark::State& state) {
+            Window window(options);
             window.Browse(*largest);
             if (withSelection) {
                 std::vector<int> entries;
@@ -235,8 +235,8 @@ int main(int argc, char** argv)
         collection.headerSeconds = FastestOf(kBaselineRounds, [&] { ReadHeaders(collection.paths); });
     }
     // Browse with the check off, the default: the header alone tells the format.
-    const int checkFormat = 0;
-    RegisterAll(collections, checkFormat);
+    const ListOptions options;
+    RegisterAll(collections, options);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -53,17 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // The last byte picks the target format and the check option; the others are the file.
     const int target = data[size - 1] % 3;
-    int checkFormat = (data[size - 1] / 3) % 2;
+    ListOptions options;
+    options.checkFormat = (data[size - 1] / 3) % 2;
     --size;
     FuzzWorkspace::Run run(FuzzWorkspace::Get(), data, size);
     const std::string& source = run.Input();
     const int openBefore = OpenFileCount();
     {
-        MidiFileList list(checkFormat);
+        MidiFileList list(options);
         RecordingPrompts prompts;
         ConversionDriver driver(list, prompts);
         if (list.AddPath(source)) {
-            const int format = ProbeFormat(source, checkFormat != 0);
+            const int format = ProbeFormat(source, options.checkFormat != 0);
             const bool converts = format != target && format <= kFormat2 && IsReadable(source);
             driver.ConvertEntry(0, target);
 

@@ -30,8 +30,8 @@ constexpr int kExitInterrupted = 130;  // the shell's status for a program ended
 // when it is added, then converted (or planned).
 ConversionOutcome ConvertListed(const ConvertOptions& options, const std::string& path)
 {
-    const int checkFormat = 0;
-    MidiFileList list(checkFormat);
+    const ListOptions listOptions;
+    MidiFileList list(listOptions);
     CliPrompts prompts(options.prefix, options.replace);
     ConversionDriver driver(list, prompts);
     if (!list.AddPath(path)) {

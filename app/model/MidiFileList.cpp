@@ -20,7 +20,7 @@ MidiFileList::Details DetailsOf(const ProbeDetails& probe)
 
 }  // namespace
 
-MidiFileList::MidiFileList(const int& checkFormat) : m_bCheckFormat(checkFormat)
+MidiFileList::MidiFileList(const ListOptions& options) : m_options(options)
 {
 }
 

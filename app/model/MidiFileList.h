@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/model/ListOptions.h"
+
 class MidiFileList {
 public:
     // What the probe told of an entry besides its code; -1 for what it did not find out.
@@ -20,9 +22,8 @@ public:
     // false stops the scan after the files already added.
     using ScanProgress = std::function<bool(int done, int total, const std::string& path)>;
 
-    // checkFormat is the application's "check midi file format" option; it is read at every
-    // probe, so each probe sees the value set last.
-    explicit MidiFileList(const int& checkFormat);
+    // options belong to the application and are read at every probe.
+    explicit MidiFileList(const ListOptions& options);
 
     // Index of the entry whose path equals path byte for byte, or -1.
     int FindPath(const std::string& path) const;
@@ -47,7 +48,7 @@ public:
 
     // Called when the views should rebuild from the list.
     void SetUpdateHandler(std::function<void()> handler) { m_updateHandler = std::move(handler); }
-    bool CheckFormat() const { return m_bCheckFormat != 0; }
+    bool CheckFormat() const { return m_options.checkFormat != 0; }
 
 private:
     void Store(int index, int code, const Details& details, std::string readError);
@@ -62,6 +63,6 @@ private:
     std::unordered_multimap<std::size_t, int> m_index;
     // Only damaged files have a reason, so it is kept apart from the rows.
     std::unordered_map<int, std::string> m_readErrors;
-    const int& m_bCheckFormat;
+    const ListOptions& m_options;
     std::function<void()> m_updateHandler;
 };

@@ -73,10 +73,10 @@ bool CCADENZORApp::InitInstance(const QStringList& files)
     m_recentFiles.Read(m_profile);
     m_bCheckFormat = m_profile.GetInt(kSettings, kCheckFormat, m_bCheckFormat);
 
-    m_template = std::make_unique<DocumentTemplate>(UiString(kIdsDocTemplate), m_bCheckFormat, m_prompts, m_modalUi);
+    m_template = std::make_unique<DocumentTemplate>(UiString(kIdsDocTemplate), m_listOptions, m_prompts, m_modalUi);
     m_pListTemplate = m_template.get();
 
-    m_mainFrame = std::make_unique<CMainFrame>(m_bCheckFormat, m_recentFiles);
+    m_mainFrame = std::make_unique<CMainFrame>(m_listOptions, m_recentFiles);
     m_prompts.SetOwner(m_mainFrame.get());
     m_template->SetWindowArea(m_mainFrame->MdiArea());
     connect(m_template.get(), &DocumentTemplate::FrameCreated, m_mainFrame.get(), &CMainFrame::AttachFrame);

@@ -3,6 +3,7 @@
 // documents, shown in a help window of its own where no program opens them).
 #pragma once
 
+#include "app/model/ListOptions.h"
 #include "app/ui/DialogPrompts.h"
 #include "app/ui/Profile.h"
 #include "app/ui/RecentFileList.h"
@@ -64,7 +65,9 @@ public:
     // The help window of a page, once it has been shown; null before.
     HelpWindow* HelpWindowOf(const QString& name) const;
 
-    int m_bCheckFormat = 0;
+    ListOptions m_listOptions;
+    // The "check midi file format" option under the application's own name: the lists' option.
+    int& m_bCheckFormat = m_listOptions.checkFormat;
     DocumentTemplate* m_pListTemplate = nullptr;
 
 private:

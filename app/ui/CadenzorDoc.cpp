@@ -12,10 +12,10 @@
 
 #include <algorithm>
 
-CCADENZORDoc::CCADENZORDoc(const int& checkFormat, UserPrompts& prompts, QString untitledName)
+CCADENZORDoc::CCADENZORDoc(const ListOptions& options, UserPrompts& prompts, QString untitledName)
     : m_prompts(prompts),
       m_commandPrompts(prompts),
-      m_list(checkFormat),
+      m_list(options),
       m_driver(m_list, m_commandPrompts),
       m_strTitle(std::move(untitledName))
 {

@@ -18,8 +18,8 @@ class UserPrompts;
 class CCADENZORDoc : public QObject {
     Q_OBJECT
 public:
-    // checkFormat: the application's option, read by every probe of the list.
-    CCADENZORDoc(const int& checkFormat, UserPrompts& prompts, QString untitledName);
+    // options: the application's, read by every probe of the list.
+    CCADENZORDoc(const ListOptions& options, UserPrompts& prompts, QString untitledName);
 
     // An empty list.
     bool OnNewDocument();

@@ -19,12 +19,9 @@ DocTemplateStrings ParseDocTemplateString(const QString& text)
     return {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6]};
 }
 
-DocumentTemplate::DocumentTemplate(const QString& templateString, const int& checkFormat, UserPrompts& prompts,
+DocumentTemplate::DocumentTemplate(const QString& templateString, const ListOptions& options, UserPrompts& prompts,
                                    ModalUi& modalUi)
-    : m_strings(ParseDocTemplateString(templateString)),
-      m_checkFormat(checkFormat),
-      m_prompts(prompts),
-      m_modalUi(modalUi)
+    : m_strings(ParseDocTemplateString(templateString)), m_options(options), m_prompts(prompts), m_modalUi(modalUi)
 {
 }
 
@@ -32,7 +29,7 @@ DocumentTemplate::~DocumentTemplate() = default;
 
 std::unique_ptr<CCADENZORDoc> DocumentTemplate::MakeDocument()
 {
-    auto document = std::make_unique<CCADENZORDoc>(m_checkFormat, m_prompts, m_strings.docName);
+    auto document = std::make_unique<CCADENZORDoc>(m_options, m_prompts, m_strings.docName);
     connect(document.get(), &CCADENZORDoc::LastViewClosed, this, &DocumentTemplate::CloseDocument);
     return document;
 }

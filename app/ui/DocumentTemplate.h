@@ -2,6 +2,7 @@
 // frame's window area, keeps the open documents, and finds the one that holds a path.
 #pragma once
 
+#include "app/model/ListOptions.h"
 #include "app/ui/ChildFrame.h"
 
 #include <QObject>
@@ -30,7 +31,7 @@ DocTemplateStrings ParseDocTemplateString(const QString& text);
 class DocumentTemplate : public QObject {
     Q_OBJECT
 public:
-    DocumentTemplate(const QString& templateString, const int& checkFormat, UserPrompts& prompts, ModalUi& modalUi);
+    DocumentTemplate(const QString& templateString, const ListOptions& options, UserPrompts& prompts, ModalUi& modalUi);
     ~DocumentTemplate() override;
 
     // Where the windows open; set once the main frame exists.
@@ -56,7 +57,7 @@ private:
     void CloseDocument(CCADENZORDoc* document);
 
     DocTemplateStrings m_strings;
-    const int& m_checkFormat;
+    const ListOptions& m_options;
     UserPrompts& m_prompts;
     ModalUi& m_modalUi;
     QMdiArea* m_area = nullptr;

@@ -67,8 +67,8 @@ QStringList LocalFiles(const QMimeData* data)
 
 }  // namespace
 
-CMainFrame::CMainFrame(const int& checkFormat, const RecentFileList& recentFiles, QWidget* parent)
-    : QMainWindow(parent), m_checkFormat(checkFormat), m_recentFiles(recentFiles), m_area(new QMdiArea(this))
+CMainFrame::CMainFrame(const ListOptions& options, const RecentFileList& recentFiles, QWidget* parent)
+    : QMainWindow(parent), m_options(options), m_recentFiles(recentFiles), m_area(new QMdiArea(this))
 {
     setObjectName(QString::number(kIdrMainFrame));
     setWindowIcon(AppIcon());
@@ -269,7 +269,7 @@ void CMainFrame::UpdateCommandUi()
                                                  : m_handlers.count(id) != 0;
         action->setEnabled(enabled);
     }
-    Action(kIdCheckFormat)->setChecked(m_checkFormat != 0);
+    Action(kIdCheckFormat)->setChecked(m_options.checkFormat != 0);
 }
 
 void CMainFrame::OnActiveChildChanged()

@@ -3,6 +3,7 @@
 // and files dropped on it.
 #pragma once
 
+#include "app/model/ListOptions.h"
 #include "app/ui/Resources.h"
 
 #include <QMainWindow>
@@ -23,8 +24,8 @@ class RecentFileList;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    // checkFormat: the option shown checked in the menu; recentFiles: the entries of the File menu.
-    CMainFrame(const int& checkFormat, const RecentFileList& recentFiles, QWidget* parent = nullptr);
+    // options: the check option is shown checked in the menu; recentFiles: the entries of the File menu.
+    CMainFrame(const ListOptions& options, const RecentFileList& recentFiles, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     QMdiArea* MdiArea() const { return m_area; }
@@ -82,7 +83,7 @@ private:
     // The details pane follows the selection of the active document window.
     void ShowActiveSelection();
 
-    const int& m_checkFormat;
+    const ListOptions& m_options;
     const RecentFileList& m_recentFiles;
     QMdiArea* m_area;
     QToolBar* m_toolBar = nullptr;

@@ -171,8 +171,8 @@ void DriverConvert(benchmark::State& state)
             const std::vector<std::string> paths = WriteTree(root, kSpeedFiles);
             const auto start = std::chrono::steady_clock::now();
             for (const std::string& path : paths) {
-                const int checkFormat = 0;
-                MidiFileList list(checkFormat);
+                const ListOptions options;
+                MidiFileList list(options);
                 struct : UserPrompts {
                     void ShowMessage(int, const std::string&) override {}
                     bool AskPrefix(const std::string&, std::string&) override { return true; }

@@ -53,8 +53,8 @@ std::string SummaryCounts(const Counts& counts)
 // converted in turn; song files that join the list are not converted.
 Counts ConvertAsTheWindowWould(const std::string& root, int target, bool replace)
 {
-    const int checkFormat = 0;
-    MidiFileList list(checkFormat);
+    const ListOptions options;
+    MidiFileList list(options);
     RecordingPrompts prompts;
     prompts.answerYes = replace;
     ConversionDriver driver(list, prompts);

@@ -201,7 +201,7 @@ TEST_F(ConversionDriverTest, SongRouteWritesOneFilePerSongUnderTheDefaultPrefix)
         SCOPED_TRACE(target);
         TempDir songDir;
         songDir.Enter();
-        MidiFileList songList{checkFormat};
+        MidiFileList songList{options};
         RecordingPrompts songPrompts;
         ConversionDriver songDriver{songList, songPrompts, files};
         const Bytes original = fixtures::Format2(3).Build();

@@ -14,8 +14,8 @@ namespace {
 class MidiFileListTest : public ::testing::Test {
 protected:
     TempDir dir;
-    int checkFormat = 0;
-    MidiFileList list{checkFormat};
+    ListOptions options;
+    MidiFileList list{options};
 };
 
 TEST_F(MidiFileListTest, AddsMidiFilesOnlyAndRefreshesKnownOnes)
@@ -72,7 +72,7 @@ TEST_F(MidiFileListTest, DetailsFollowTheFileAndTheOption)
     EXPECT_EQ(list.DetailsAt(0).tracks, -1);  // the header alone was read
     EXPECT_TRUE(list.ReadErrorAt(1).empty());
 
-    checkFormat = 1;
+    options.checkFormat = 1;
     list.Reprobe(0);
     list.Reprobe(1);
     EXPECT_EQ(list.DetailsAt(0).tracks, 2);
@@ -119,12 +119,12 @@ TEST_F(MidiFileListTest, EveryProbeSeesTheOptionSetLast)
     EXPECT_TRUE(list.AddPath(dir.File("cut.mid")));
     EXPECT_EQ(list.FormatAt(0), kFormat1);
 
-    checkFormat = 1;
+    options.checkFormat = 1;
     EXPECT_TRUE(list.CheckFormat());
     EXPECT_FALSE(list.AddPath(dir.File("cut.mid")));
     EXPECT_EQ(list.FormatAt(0), kFormatError);
 
-    checkFormat = 0;
+    options.checkFormat = 0;
     EXPECT_FALSE(list.AddPath(dir.File("cut.mid")));
     EXPECT_EQ(list.FormatAt(0), kFormat1);
 }

@@ -51,8 +51,8 @@ protected:
     VerifiedConversionTest() { dir.Enter(); }
 
     TempDir dir;
-    int checkFormat = 0;
-    MidiFileList list{checkFormat};
+    ListOptions options;
+    MidiFileList list{options};
     RecordingPrompts prompts;
     ConversionDriver driver{list, prompts};
 };

@@ -23,8 +23,8 @@ TEST(ListFaults, DirectoryScanPassesOverANamedPipe)
     EXPECT_EXIT(
         {
             alarm(10);
-            int checkFormat = 1;
-            MidiFileList list(checkFormat);
+            ListOptions options{1};
+            MidiFileList list(options);
             list.AddDirectory(dir.Path() + "/");
             std::exit(list.Count() == 1 && list.PathAt(0) == dir.File("a.mid") ? 0 : 1);
         },

@@ -227,12 +227,12 @@ class DriverOnAFullDisk : public ::testing::Test {
 protected:
     ConversionOutcome Convert(const std::string& path)
     {
-        MidiFileList list{checkFormat};
+        MidiFileList list{options};
         ConversionDriver driver(list, prompts);
         return driver.ConvertFile(path, kFormat0, kFormat1);
     }
 
-    int checkFormat = 0;
+    ListOptions options;
     RecordingPrompts prompts;
 };
 
@@ -342,8 +342,8 @@ TEST(SafeWrites, AConversionKilledMidwayLeavesTheFileWholeAndTheBackupWholeOrAbs
         const std::string path = dir.File("song.mid");
         SmfBuilder::WriteFileBytes(path, original);
         const pid_t child = Spawn([&] {
-            int checkFormat = 0;
-            MidiFileList list{checkFormat};
+            ListOptions options;
+            MidiFileList list{options};
             RecordingPrompts prompts;
             ConversionDriver driver(list, prompts);
             return driver.ConvertFile(path, kFormat0, kFormat1).result == ConversionResult::Converted ? 0 : 1;
@@ -441,8 +441,8 @@ TEST(SafeWrites, EightConversionsAtOnceInOneFolderAreAllCorrect)
                 const std::string path = dir.File("f" + std::to_string(i) + ".mid");
                 SmfBuilder::WriteFileBytes(path, route.source == kFormat1 ? Format1For(i) : Format2For(i));
                 children.push_back(Spawn([&, path] {
-                    int checkFormat = 0;
-                    MidiFileList list{checkFormat};
+                    ListOptions options;
+                    MidiFileList list{options};
                     RecordingPrompts prompts;
                     ConversionDriver driver(list, prompts);
                     const ConversionOutcome outcome = driver.ConvertFile(path, route.source, route.target);

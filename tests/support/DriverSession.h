@@ -52,8 +52,8 @@ protected:
     }
 
     TempDir dir;
-    int checkFormat = 0;
-    MidiFileList list{checkFormat};
+    ListOptions options;
+    MidiFileList list{options};
     RecordingPrompts prompts;
     Disk files;
     ConversionDriver driver{list, prompts, files};
