@@ -12,18 +12,18 @@ const char kNoTemporaryFile[] = "cannot create a temporary file";
 }
 
 ChanSplitReader::ChanSplitReader(const char* path, MidiWriter& output)
-    : MidiReader(path, nullptr, ReadWindowed), output(output)
+    : MidiReader(path, nullptr, ReadWindowed), m_output(output)
 {
     flags = GenericControllers | GenericMeta | GenericSysex;
 }
 
 MidiWriter* ChanSplitReader::Channel(int ch)
 {
-    std::unique_ptr<ChannelTrack>& track = channelTracks[static_cast<size_t>(ch & 0x0F)];
+    std::unique_ptr<ChannelTrack>& track = m_channelTracks[static_cast<size_t>(ch & 0x0F)];
     usedChannels.set(static_cast<size_t>(ch & 0x0F));
     if (!track)
-        track = NewOwned<ChannelTrack>(outputDivision, trackOpen, trackBegan);
-    MidiWriter* writer = track ? track->Writer(now) : nullptr;
+        track = NewOwned<ChannelTrack>(m_outputDivision, m_trackOpen, m_trackBegan);
+    MidiWriter* writer = track ? track->Writer(m_now) : nullptr;
     if (!writer)
         Error(kNoTemporaryFile);
     return writer;
@@ -31,8 +31,8 @@ MidiWriter* ChanSplitReader::Channel(int ch)
 
 bool ChanSplitReader::JoinChannelTrack(int channel)
 {
-    std::unique_ptr<ChannelTrack>& track = channelTracks[static_cast<size_t>(channel)];
-    bool joined = track && track->JoinInto(output, now);
+    std::unique_ptr<ChannelTrack>& track = m_channelTracks[static_cast<size_t>(channel)];
+    bool joined = track && track->JoinInto(m_output, m_now);
     track.reset();  // its temporary file goes at once
     return joined;
 }
@@ -46,8 +46,8 @@ void ChanSplitReader::Error(const char* message)
 
 void ChanSplitReader::OnHeader(int, int, int division)
 {
-    output.WriteHeader(1, 0, division);
-    outputDivision = division;
+    m_output.WriteHeader(1, 0, division);
+    m_outputDivision = division;
 }
 
 // A source that says format 0 but holds several tracks is taken as one song in track order: the
@@ -56,43 +56,43 @@ void ChanSplitReader::OnTrackStart(int number, uint32_t, int)
 {
     if (number != 1)
         return;
-    output.BeginTrack();
+    m_output.BeginTrack();
     StepChannelTracks(&MidiWriter::BeginTrack);
-    trackOpen = true;
-    trackBegan = now;
+    m_trackOpen = true;
+    m_trackBegan = m_now;
 }
 
 void ChanSplitReader::OnTrackEnd(int number)
 {
     if (number < trackCount)
         return;
-    output.EndTrack();
+    m_output.EndTrack();
     StepChannelTracks(&MidiWriter::EndTrack);
-    trackOpen = false;
+    m_trackOpen = false;
 }
 
 void ChanSplitReader::StepChannelTracks(void (MidiWriter::*step)())
 {
-    for (std::unique_ptr<ChannelTrack>& track : channelTracks) {
-        if (MidiWriter* writer = track ? track->Writer(now) : nullptr)
+    for (std::unique_ptr<ChannelTrack>& track : m_channelTracks) {
+        if (MidiWriter* writer = track ? track->Writer(m_now) : nullptr)
             (writer->*step)();
     }
 }
 
 void ChanSplitReader::OnDeltaTime(uint32_t ticks)
 {
-    output.AddDelta(ticks);
-    now += ticks;
+    m_output.AddDelta(ticks);
+    m_now += ticks;
 }
 
 void ChanSplitReader::OnMetaInFile(int type, FILE* file, int offset, uint32_t length)
 {
-    output.WriteMetaFromFile(type, file, offset, length);
+    m_output.WriteMetaFromFile(type, file, offset, length);
 }
 
 void ChanSplitReader::OnMetaEvent(int type, uint32_t length, const unsigned char* data)
 {
-    output.WriteMeta(type, length, data);
+    m_output.WriteMeta(type, length, data);
 }
 
 void ChanSplitReader::OnProgramChange(int ch, int program)
@@ -139,50 +139,50 @@ void ChanSplitReader::OnChannelPressure(int ch, int value)
 
 void ChanSplitReader::OnSongPosition(int value)
 {
-    output.WriteSongPosition(value);
+    m_output.WriteSongPosition(value);
 }
 
 void ChanSplitReader::OnSongSelect(int song)
 {
-    output.WriteSongSelect(song);
+    m_output.WriteSongSelect(song);
 }
 
 void ChanSplitReader::OnTuneRequest()
 {
-    output.WriteTuneRequest();
+    m_output.WriteTuneRequest();
 }
 
 void ChanSplitReader::OnClock()
 {
-    output.WriteClock();
+    m_output.WriteClock();
 }
 
 void ChanSplitReader::OnStart()
 {
-    output.WriteStart();
+    m_output.WriteStart();
 }
 
 void ChanSplitReader::OnContinue()
 {
-    output.WriteContinue();
+    m_output.WriteContinue();
 }
 
 void ChanSplitReader::OnStop()
 {
-    output.WriteStop();
+    m_output.WriteStop();
 }
 
 void ChanSplitReader::OnActiveSensing()
 {
-    output.WriteActiveSensing();
+    m_output.WriteActiveSensing();
 }
 
 void ChanSplitReader::OnSysexInFile(FILE* file, int offset, uint32_t length)
 {
-    output.WriteSysexFromFile(file, offset, length);
+    m_output.WriteSysexFromFile(file, offset, length);
 }
 
 void ChanSplitReader::OnSysex(uint32_t length, const unsigned char* data)
 {
-    output.WriteSysex(length, data);
+    m_output.WriteSysex(length, data);
 }

@@ -61,10 +61,10 @@ private:
     // step (beginning or ending the track) on every channel track made so far, up to the present time.
     void StepChannelTracks(void (MidiWriter::*step)());
 
-    MidiWriter& output;
-    std::array<std::unique_ptr<ChannelTrack>, kChannels> channelTracks;
-    int outputDivision = 0;
-    bool trackOpen = false;
-    uint64_t now = 0;         // ticks since the source's first track began
-    uint64_t trackBegan = 0;  // the time the output tracks were begun
+    MidiWriter& m_output;
+    std::array<std::unique_ptr<ChannelTrack>, kChannels> m_channelTracks;
+    int m_outputDivision = 0;
+    bool m_trackOpen = false;
+    uint64_t m_now = 0;         // ticks since the source's first track began
+    uint64_t m_trackBegan = 0;  // the time the output tracks were begun
 };

@@ -8,39 +8,39 @@ constexpr int kTrackOffset = MidiBytes::kHeaderChunkSize;  // the temporary file
 }
 
 ChannelTrack::ChannelTrack(int division, bool trackOpen, uint64_t beganAt)
-    : file(std::tmpfile()), writer(nullptr, &writeFailed), addedUpTo(beganAt)
+    : m_file(std::tmpfile()), m_writer(nullptr, &m_writeFailed), m_addedUpTo(beganAt)
 {
-    if (!file || !writer.Open(nullptr, file.get(), MidiStream::WriteFile))
+    if (!m_file || !m_writer.Open(nullptr, m_file.get(), MidiStream::WriteFile))
         return;
-    writer.WriteHeader(1, 0, division);
+    m_writer.WriteHeader(1, 0, division);
     if (trackOpen)
-        writer.BeginTrack();
+        m_writer.BeginTrack();
 }
 
 // Each delta the source gave is below the writer's huge pause, so the ticks go in pieces below it
 // too: the bytes come out as from one delta at a time, filler events included, with no warning.
 MidiWriter* ChannelTrack::Writer(uint64_t now)
 {
-    if (!writer.File())
+    if (!m_writer.File())
         return nullptr;
     constexpr uint64_t kLargestPiece = MidiWriter::kHugePause - 1;
-    for (uint64_t rest = now - addedUpTo; rest > 0;) {
+    for (uint64_t rest = now - m_addedUpTo; rest > 0;) {
         uint64_t piece = rest < kLargestPiece ? rest : kLargestPiece;
-        writer.AddDelta(static_cast<uint32_t>(piece));
+        m_writer.AddDelta(static_cast<uint32_t>(piece));
         rest -= piece;
     }
-    addedUpTo = now;
-    return &writer;
+    m_addedUpTo = now;
+    return &m_writer;
 }
 
 bool ChannelTrack::JoinInto(MidiWriter& output, uint64_t now)
 {
     if (!Writer(now))
         return false;
-    writer.EndTrack();
-    writer.Flush();
-    if (writer.WriteFailed())
+    m_writer.EndTrack();
+    m_writer.Flush();
+    if (m_writer.WriteFailed())
         return false;
-    output.CopyTrackFromFile(file.get(), kTrackOffset, static_cast<unsigned>(writer.FileSize() - kTrackOffset));
+    output.CopyTrackFromFile(m_file.get(), kTrackOffset, static_cast<unsigned>(m_writer.FileSize() - kTrackOffset));
     return true;
 }

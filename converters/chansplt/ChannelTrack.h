@@ -26,8 +26,8 @@ private:
     struct Closer {
         void operator()(FILE* file) const { std::fclose(file); }
     };
-    std::unique_ptr<FILE, Closer> file;  // declared first: closed after the writer has finished
-    bool writeFailed = false;
-    MidiWriter writer;
-    uint64_t addedUpTo;  // the time of the ticks added so far
+    std::unique_ptr<FILE, Closer> m_file;  // declared first: closed after the writer has finished
+    bool m_writeFailed = false;
+    MidiWriter m_writer;
+    uint64_t m_addedUpTo;  // the time of the ticks added so far
 };

@@ -55,7 +55,7 @@ void TrackMergeReader::OnController(int channel, int controller, int value)
     // Controller numbers come as read, up to 255; only 0 to 127 have a record.
     if (controller < ChannelState::kNumbers) {
         channelStates[channel].controllers[controller] = trackState.controllers[controller] = value;
-        setControllers.Add(controller);
+        m_setControllers.Add(controller);
     }
 }
 
@@ -82,7 +82,7 @@ void TrackMergeReader::OnPolyPressure(int channel, int note, int value)
     Output().WritePolyPressure(channel, note, value);
     if (note < ChannelState::kNumbers) {
         channelStates[channel].polyPressure[note] = trackState.polyPressure[note] = value;
-        setPolyPressures.Add(note);
+        m_setPolyPressures.Add(note);
     }
 }
 
@@ -148,11 +148,11 @@ void TrackMergeReader::Refresh(int channel)
 {
     // Ascending numbers, controllers first; only those this track has set can need a refresh.
     const ChannelState& output = channelStates[channel];
-    for (int i : setControllers) {
+    for (int i : m_setControllers) {
         if (NeedsRefresh(trackState.controllers[i], output.controllers[i]))
             OnController(channel, i, trackState.controllers[i]);
     }
-    for (int i : setPolyPressures) {
+    for (int i : m_setPolyPressures) {
         if (NeedsRefresh(trackState.polyPressure[i], output.polyPressure[i]))
             OnPolyPressure(channel, i, trackState.polyPressure[i]);
     }

@@ -45,6 +45,6 @@ private:
     void Refresh(int channel);
 
     // The entries of trackState's controllers and polyPressure that are set.
-    UsedNumbers setControllers;
-    UsedNumbers setPolyPressures;
+    UsedNumbers m_setControllers;
+    UsedNumbers m_setPolyPressures;
 };
