@@ -10,63 +10,25 @@ namespace {
 const char kHugePause[] = "Unrealistic large pause found";
 }
 
-void MidiReader::OnHeader(int, int, int)
-{
-}
-void MidiReader::OnTrackStart(int, unsigned, int)
-{
-}
-void MidiReader::OnTrackEnd(int)
-{
-}
-void MidiReader::OnDeltaTime(unsigned)
-{
-}
-void MidiReader::OnLongEventInFile(int, FILE*, int, unsigned)
-{
-}
-void MidiReader::OnRawEvent(int, unsigned, const unsigned char*)
-{
-}
-void MidiReader::OnMetaInFile(int, FILE*, int, unsigned)
-{
-}
-void MidiReader::OnMetaEvent(int, unsigned, const unsigned char*)
-{
-}
-void MidiReader::OnTextEvent(int, unsigned, const char*, const unsigned char*)
-{
-}
-void MidiReader::OnEndOfTrack()
-{
-}
-void MidiReader::OnChannelPrefix(int)
-{
-}
-void MidiReader::OnPortPrefix(int)
-{
-}
-void MidiReader::OnSequenceNumber(int)
-{
-}
-void MidiReader::OnSmpteOffset(int, int, int, int, int, int)
-{
-}
-void MidiReader::OnTimeSignature(int, int, int, int)
-{
-}
-void MidiReader::OnTempo(unsigned)
-{
-}
-void MidiReader::OnKeySignature(int, int)
-{
-}
-void MidiReader::OnProgramChange(int, int)
-{
-}
-void MidiReader::OnController(int, int, int)
-{
-}
+void MidiReader::OnHeader(int, int, int) {}
+void MidiReader::OnTrackStart(int, unsigned, int) {}
+void MidiReader::OnTrackEnd(int) {}
+void MidiReader::OnDeltaTime(unsigned) {}
+void MidiReader::OnLongEventInFile(int, FILE*, int, unsigned) {}
+void MidiReader::OnRawEvent(int, unsigned, const unsigned char*) {}
+void MidiReader::OnMetaInFile(int, FILE*, int, unsigned) {}
+void MidiReader::OnMetaEvent(int, unsigned, const unsigned char*) {}
+void MidiReader::OnTextEvent(int, unsigned, const char*, const unsigned char*) {}
+void MidiReader::OnEndOfTrack() {}
+void MidiReader::OnChannelPrefix(int) {}
+void MidiReader::OnPortPrefix(int) {}
+void MidiReader::OnSequenceNumber(int) {}
+void MidiReader::OnSmpteOffset(int, int, int, int, int, int) {}
+void MidiReader::OnTimeSignature(int, int, int, int) {}
+void MidiReader::OnTempo(unsigned) {}
+void MidiReader::OnKeySignature(int, int) {}
+void MidiReader::OnProgramChange(int, int) {}
+void MidiReader::OnController(int, int, int) {}
 
 void MidiReader::OnBankSelect(int channel, int value)
 {
@@ -146,70 +108,28 @@ void MidiReader::OnPitchBendRange(int channel, int semitones)
     OnDataEntry(channel, semitones);
 }
 
-void MidiReader::OnNoteOn(int, int, int)
-{
-}
-void MidiReader::OnNoteOff(int, int, int)
-{
-}
-void MidiReader::OnPitchBend(int, int)
-{
-}
-void MidiReader::OnPolyPressure(int, int, int)
-{
-}
-void MidiReader::OnChannelPressure(int, int)
-{
-}
-void MidiReader::OnSongPosition(int)
-{
-}
-void MidiReader::OnSongSelect(int)
-{
-}
-void MidiReader::OnTuneRequest()
-{
-}
-void MidiReader::OnClock()
-{
-}
-void MidiReader::OnStart()
-{
-}
-void MidiReader::OnContinue()
-{
-}
-void MidiReader::OnStop()
-{
-}
-void MidiReader::OnActiveSensing()
-{
-}
-void MidiReader::OnSysexInFile(FILE*, int, unsigned)
-{
-}
-void MidiReader::OnSysex(unsigned, const unsigned char*)
-{
-}
-void MidiReader::OnXgReset()
-{
-}
-void MidiReader::OnGmReset()
-{
-}
-void MidiReader::OnGsReset()
-{
-}
-void MidiReader::OnGsExit()
-{
-}
-void MidiReader::OnFileEnd()
-{
-}
+void MidiReader::OnNoteOn(int, int, int) {}
+void MidiReader::OnNoteOff(int, int, int) {}
+void MidiReader::OnPitchBend(int, int) {}
+void MidiReader::OnPolyPressure(int, int, int) {}
+void MidiReader::OnChannelPressure(int, int) {}
+void MidiReader::OnSongPosition(int) {}
+void MidiReader::OnSongSelect(int) {}
+void MidiReader::OnTuneRequest() {}
+void MidiReader::OnClock() {}
+void MidiReader::OnStart() {}
+void MidiReader::OnContinue() {}
+void MidiReader::OnStop() {}
+void MidiReader::OnActiveSensing() {}
+void MidiReader::OnSysexInFile(FILE*, int, unsigned) {}
+void MidiReader::OnSysex(unsigned, const unsigned char*) {}
+void MidiReader::OnXgReset() {}
+void MidiReader::OnGmReset() {}
+void MidiReader::OnGsReset() {}
+void MidiReader::OnGsExit() {}
+void MidiReader::OnFileEnd() {}
 void MidiReader::OnHugeDelta(unsigned)
 {
     Warning(kHugePause);
 }
-void MidiReader::OnProgress(int)
-{
-}
+void MidiReader::OnProgress(int) {}

@@ -74,29 +74,10 @@ std::vector<std::pair<std::string, Bytes>> ConverterFixtures()
 {
     const Bytes tempo = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
     const auto channelEvents = [](int channel, int volume) {
-        const auto c = static_cast<unsigned char>(channel);
+        const auto status = [channel](int kind) { return static_cast<unsigned char>(kind | channel); };
         const auto v = static_cast<unsigned char>(volume);
-        return Bytes{0x00,
-                     static_cast<unsigned char>(0xC0 | c),
-                     0x05,
-                     0x00,
-                     static_cast<unsigned char>(0xB0 | c),
-                     0x07,
-                     v,
-                     0x00,
-                     static_cast<unsigned char>(0xE0 | c),
-                     0x00,
-                     0x50,
-                     0x00,
-                     static_cast<unsigned char>(0xD0 | c),
-                     0x20,
-                     0x10,
-                     static_cast<unsigned char>(0x90 | c),
-                     0x3C,
-                     0x40,
-                     0x30,
-                     0x3C,
-                     0x00};
+        return Bytes{0x00, status(0xC0), 0x05, 0x00, status(0xB0), 0x07, v,    0x00, status(0xE0), 0x00, 0x50,
+                     0x00, status(0xD0), 0x20, 0x10, status(0x90), 0x3C, 0x40, 0x30, 0x3C,         0x00};
     };
     Bytes everyChannel = tempo;
     for (int channel = 0; channel < 16; ++channel)

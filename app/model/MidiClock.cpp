@@ -10,9 +10,7 @@ constexpr double kMicrosecondsPerSecond = 1e6;
 constexpr int kQuartersPerWhole = 4;
 }  // namespace
 
-MidiClock::MidiClock(int division) : m_division(division & MidiBytes::kSmpteDivision ? 0 : division)
-{
-}
+MidiClock::MidiClock(int division) : m_division(division & MidiBytes::kSmpteDivision ? 0 : division) {}
 
 void MidiClock::SetTempo(uint64_t tick, unsigned microsecondsPerQuarter)
 {

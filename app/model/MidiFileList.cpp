@@ -20,9 +20,7 @@ MidiFileList::Details DetailsOf(const ProbeDetails& probe)
 
 }  // namespace
 
-MidiFileList::MidiFileList(const ListOptions& options) : m_options(options)
-{
-}
+MidiFileList::MidiFileList(const ListOptions& options) : m_options(options) {}
 
 int MidiFileList::FindPath(const std::string& path) const
 {

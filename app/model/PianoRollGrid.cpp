@@ -3,9 +3,7 @@
 
 #include <algorithm>
 
-PianoRollGrid::PianoRollGrid() : m_cells(static_cast<size_t>(kColumns) * kPitches, 0), m_marks(kColumns, 0)
-{
-}
+PianoRollGrid::PianoRollGrid() : m_cells(static_cast<size_t>(kColumns) * kPitches, 0), m_marks(kColumns, 0) {}
 
 void PianoRollGrid::Reach(uint64_t tick)
 {

@@ -30,9 +30,7 @@ private:
 
 }  // namespace
 
-DialogPrompts::DialogPrompts(ModalUi& modalUi) : m_modalUi(modalUi)
-{
-}
+DialogPrompts::DialogPrompts(ModalUi& modalUi) : m_modalUi(modalUi) {}
 
 void DialogPrompts::ShowMessage(int /*stringId*/, const std::string& text)
 {

@@ -30,9 +30,7 @@ int MessageForExitCode(int exitCode)
 
 }  // namespace
 
-DocumentLauncher::DocumentLauncher(QString opener, QObject* parent) : QObject(parent), m_opener(std::move(opener))
-{
-}
+DocumentLauncher::DocumentLauncher(QString opener, QObject* parent) : QObject(parent), m_opener(std::move(opener)) {}
 
 void DocumentLauncher::Open(const QString& path)
 {

@@ -32,9 +32,7 @@ QString DurationText(float seconds)
 
 }  // namespace
 
-FileListModel::FileListModel(const MidiFileList& list, QObject* parent) : QAbstractTableModel(parent), m_list(list)
-{
-}
+FileListModel::FileListModel(const MidiFileList& list, QObject* parent) : QAbstractTableModel(parent), m_list(list) {}
 
 int FileListModel::rowCount(const QModelIndex& parent) const
 {

@@ -18,9 +18,7 @@ QString KeyPath(const QString& section, const QString& key)
 
 }  // namespace
 
-Profile::Profile(const QString& iniPath) : m_settings(iniPath, ProfileFormat())
-{
-}
+Profile::Profile(const QString& iniPath) : m_settings(iniPath, ProfileFormat()) {}
 
 QString Profile::DefaultPath()
 {

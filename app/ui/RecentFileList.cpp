@@ -16,9 +16,7 @@ QString EntryKey(int index)
 
 }  // namespace
 
-RecentFileList::RecentFileList(int capacity) : m_capacity(capacity)
-{
-}
+RecentFileList::RecentFileList(int capacity) : m_capacity(capacity) {}
 
 void RecentFileList::Add(const QString& path)
 {

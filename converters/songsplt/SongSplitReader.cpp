@@ -16,9 +16,7 @@ std::string SongOutputName(int trackNumber)
     return songSplitRun.outputPrefix + std::to_string(trackNumber) + ".mid";
 }
 
-SongSplitReader::SongSplitReader(const char* path) : MidiCopier(path, nullptr)
-{
-}
+SongSplitReader::SongSplitReader(const char* path) : MidiCopier(path, nullptr) {}
 
 void SongSplitReader::CloseOutput()
 {
