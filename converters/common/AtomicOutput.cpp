@@ -214,6 +214,8 @@ bool AtomicOutput::CreateTemporary(const struct stat* replaced)
 {
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         const std::string name = TemporaryName(m_target);
+        // Held from the file's creation to its listing: an ending signal never finds it unlisted.
+        EndingSignalsHeld held;
         const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (descriptor < 0) {
             if (errno == EEXIST)
