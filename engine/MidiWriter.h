@@ -94,16 +94,42 @@ public:
     void Seek(int offset) { position = offset; }
 
     // Channel messages. Channels are added to the status unmasked; data bytes are written as their
-    // low 8 bits.
-    void WriteNoteOn(int channel, int note, int velocity);
+    // low 8 bits. Inline: a copy makes one of these calls for most events it reads.
+    void WriteNoteOn(int channel, int note, int velocity)
+    {
+        WriteShortEvent(MidiBytes::kNoteOn + channel, 2, note, velocity);
+    }
     // A note-off of velocity 0 after a note-on becomes a note-on of velocity 0, which running status
     // then shortens.
-    void WriteNoteOff(int channel, int note, int velocity);
-    void WritePolyPressure(int channel, int note, int value);
-    void WriteController(int channel, int controller, int value);
-    void WriteProgramChange(int channel, int program);
-    void WriteChannelPressure(int channel, int value);
-    void WritePitchBend(int channel, int value);  // 0 to 16383, 8192 is the centre
+    void WriteNoteOff(int channel, int note, int velocity)
+    {
+        // runningStatus is a status byte or -1, so the mask tells both apart. Arithmetic rather than a
+        // branch: in a mixed file the two cases come in no order.
+        bool afterNoteOn = (runningStatus & ~MidiBytes::kChannelMask) == MidiBytes::kNoteOn;
+        int silencing = (velocity == 0) & afterNoteOn;
+        int kind = MidiBytes::kNoteOff + silencing * (MidiBytes::kNoteOn - MidiBytes::kNoteOff);
+        WriteShortEvent(kind + channel, 2, note, velocity);
+    }
+    void WritePolyPressure(int channel, int note, int value)
+    {
+        WriteShortEvent(MidiBytes::kPolyPressure + channel, 2, note, value);
+    }
+    void WriteController(int channel, int controller, int value)
+    {
+        WriteShortEvent(MidiBytes::kController + channel, 2, controller, value);
+    }
+    void WriteProgramChange(int channel, int program)
+    {
+        WriteShortEvent(MidiBytes::kProgramChange + channel, 1, program, 0);
+    }
+    void WriteChannelPressure(int channel, int value)
+    {
+        WriteShortEvent(MidiBytes::kChannelPressure + channel, 1, value, 0);
+    }
+    void WritePitchBend(int channel, int value)  // 0 to 16383, 8192 is the centre
+    {
+        WriteShortEvent(MidiBytes::kPitchBend + channel, 2, value & 0x7F, (value >> 7) & 0x7F);
+    }
 
     // Controller shortcuts.
     void WriteBankSelect(int channel, int value) { WriteController(channel, MidiBytes::kCcBankSelect, value); }
@@ -165,12 +191,17 @@ public:
     int division = 0;                // as last given to WriteHeader
 
 private:
-    static constexpr unsigned kSmallEvent = 16;  // room for a delta, a status and a short event
+    static constexpr unsigned kSmallEvent = 16;      // room for a delta, a status and a short event
+    static constexpr unsigned kShortEventBytes = 7;  // the longest delta, a status and two data bytes
     static constexpr int kLastNoteStatus = MidiBytes::kNoteOn | MidiBytes::kChannelMask;
 
     // Encoders into a small byte array; each returns the end of what it wrote.
     static unsigned char* PutVarLen(unsigned char* out, uint32_t value)
     {
+        if (value < 0x80) {  // most deltas
+            *out = static_cast<unsigned char>(value);
+            return out + 1;
+        }
         unsigned count = 1;
         while (count < 4 && (value >> (7 * count)) != 0)
             ++count;
@@ -186,16 +217,17 @@ private:
         return out;
     }
     // Only note-off and note-on status bytes are ever left out, and only in front of a data byte:
-    // a first data byte from 0x80 up would be read back as a status.
+    // a first data byte from 0x80 up would be read back as a status. The byte is stored either way
+    // and then kept or not, with no branch: running status comes and goes in no order, and the
+    // bytes after it overwrite a status left out (every caller has room for it).
     unsigned char* PutStatus(unsigned char* out, int status, int firstData = 0)
     {
         int byte = status & 0xFF;
-        bool repeated = UseRunningStatus && byte == runningStatus && byte <= kLastNoteStatus &&
-                        (firstData & 0xFF) < MidiBytes::kStatusBit;
+        bool repeated = UseRunningStatus & (byte == runningStatus) & (byte <= kLastNoteStatus) &
+                        ((firstData & 0xFF) < MidiBytes::kStatusBit);
         runningStatus = byte;
-        if (!repeated)
-            *out++ = static_cast<unsigned char>(byte);
-        return out;
+        *out = static_cast<unsigned char>(byte);
+        return out + (repeated ? 0 : 1);
     }
 
     // The free part of the write window right at position, when count bytes fit there: the common
@@ -239,7 +271,25 @@ private:
     // How many of the length bytes at offset the file holds; its position is kept.
     static unsigned HeldInFile(FILE* source, int offset, unsigned length);
     void AddLongDelta(uint32_t ticks);
-    void WriteShortEvent(int status, int dataCount, int data0, int data1);
+    // A channel or system message of dataCount (0 to 2) data bytes, with the pending delta. The
+    // common case, room in the window, is inline; the rest goes the general way.
+    void WriteShortEvent(int status, int dataCount, int data0, int data1)
+    {
+        if (unsigned char* room = Room(kShortEventBytes)) {
+            Advance(static_cast<unsigned>(PutShortEvent(room, status, dataCount, data0, data1) - room));
+            return;
+        }
+        WriteShortEventThroughWindow(status, dataCount, data0, data1);
+    }
+    unsigned char* PutShortEvent(unsigned char* out, int status, int dataCount, int data0, int data1)
+    {
+        out = PutStatus(PutDelta(out), status, data0);
+        // Both data bytes are stored and the count kept, as for the status byte.
+        out[0] = static_cast<unsigned char>(data0);
+        out[1] = static_cast<unsigned char>(data1);
+        return out + dataCount;
+    }
+    void WriteShortEventThroughWindow(int status, int dataCount, int data0, int data1);
     // The delta, the status, a meta type unless it is negative, the length as a variable-length quantity.
     void WriteEventHeader(int status, int metaType, uint32_t length);
     bool FitsVarLen(uint64_t length);

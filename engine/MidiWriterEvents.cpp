@@ -29,56 +29,11 @@ int DenominatorExponent(int denominator)
 }
 }  // namespace
 
-void MidiWriter::WriteShortEvent(int status, int dataCount, int data0, int data1)
+void MidiWriter::WriteShortEventThroughWindow(int status, int dataCount, int data0, int data1)
 {
-    Emit(7, [=](unsigned char* out) {
-        out = PutDelta(out);
-        out = PutStatus(out, status, data0);
-        if (dataCount > 0)
-            *out++ = Byte(data0);
-        if (dataCount > 1)
-            *out++ = Byte(data1);
-        return out;
-    });
-}
-
-void MidiWriter::WriteNoteOn(int channel, int note, int velocity)
-{
-    WriteShortEvent(kNoteOn + channel, 2, note, velocity);
-}
-
-void MidiWriter::WriteNoteOff(int channel, int note, int velocity)
-{
-    bool afterNoteOn = runningStatus >= 0 && (runningStatus & kMessageMask) == kNoteOn;
-    if (velocity == 0 && afterNoteOn)
-        WriteShortEvent(kNoteOn + channel, 2, note, 0);
-    else
-        WriteShortEvent(kNoteOff + channel, 2, note, velocity);
-}
-
-void MidiWriter::WritePolyPressure(int channel, int note, int value)
-{
-    WriteShortEvent(kPolyPressure + channel, 2, note, value);
-}
-
-void MidiWriter::WriteController(int channel, int controller, int value)
-{
-    WriteShortEvent(kController + channel, 2, controller, value);
-}
-
-void MidiWriter::WriteProgramChange(int channel, int program)
-{
-    WriteShortEvent(kProgramChange + channel, 1, program, 0);
-}
-
-void MidiWriter::WriteChannelPressure(int channel, int value)
-{
-    WriteShortEvent(kChannelPressure + channel, 1, value, 0);
-}
-
-void MidiWriter::WritePitchBend(int channel, int value)
-{
-    WriteShortEvent(kPitchBend + channel, 2, value & 0x7F, (value >> 7) & 0x7F);
+    unsigned char bytes[kSmallEvent];
+    WriteBytesThroughWindow(static_cast<unsigned>(PutShortEvent(bytes, status, dataCount, data0, data1) - bytes),
+                            bytes);
 }
 
 void MidiWriter::WriteSongPosition(int value)
