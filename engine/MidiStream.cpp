@@ -62,8 +62,10 @@ bool MidiStream::Open(const char* path, FILE* file, int mode)
             buffer = nullptr;
         }
     }
-    if (this->file && !buffer)
-        UseBuffer(new (std::nothrow) unsigned char[kWindowSize], kWindowSize, true);
+    if (this->file && !buffer) {
+        unsigned size = writeMode ? kWriteWindowSize : kWindowSize;
+        UseBuffer(new (std::nothrow) unsigned char[size], size, true);
+    }
     if (!buffer)
         UseBuffer(inlineBuffer, kInlineSize, false);
     return this->file != nullptr;

@@ -12,8 +12,11 @@ public:
     // Open modes.
     enum Mode { ReadWindowed = 0, WholeFile = 1, WriteFile = 2 };
 
-    static constexpr unsigned kWindowSize = 1024;  // every windowed reader and writer
-    static constexpr unsigned kInlineSize = 16;    // fallback when no buffer can be allocated
+    static constexpr unsigned kWindowSize = 1024;  // every windowed reader
+    // Every writer's: a window written out at once goes past the handle's buffer in one system call,
+    // and a patch of a length within it needs no seek.
+    static constexpr unsigned kWriteWindowSize = 64 * 1024;
+    static constexpr unsigned kInlineSize = 16;  // fallback when no buffer can be allocated
 
     MidiStream(const char* path, FILE* file, int mode);
     virtual ~MidiStream();

@@ -129,34 +129,42 @@ TEST_F(StreamTest, OpenModes)
 
 TEST_F(StreamTest, WriteWindowAppendsPatchesAndFlushes)
 {
+    constexpr int kSize = 70000;  // more than one write window
+    static_assert(kSize > static_cast<int>(MidiStream::kWriteWindowSize), "the patch at 10 lies before the window");
     std::string path = dir.File("out.bin");
     {
         RecordingStream stream(path.c_str(), nullptr, MidiStream::WriteFile);
         ASSERT_NE(stream.File(), nullptr);
+        EXPECT_EQ(stream.BufferSize(), MidiStream::kWriteWindowSize);
         EXPECT_EQ(stream.Window(1, 1), nullptr);  // no gap after the end
-        for (int offset = 0; offset < 2000; offset += 100) {
+        for (int offset = 0; offset < kSize; offset += 100) {
             unsigned char* window = stream.Window(offset, 100);
             ASSERT_NE(window, nullptr);
             for (int i = 0; i < 100; ++i)
                 window[i] = static_cast<unsigned char>((offset + i) % 251);
         }
-        EXPECT_EQ(stream.FileSize(), 2000);
-        EXPECT_EQ(stream.Window(2001, 1), nullptr);
-        EXPECT_EQ(stream.Window(2000, 1025), nullptr);
+        EXPECT_EQ(stream.FileSize(), kSize);
+        EXPECT_EQ(stream.Window(kSize + 1, 1), nullptr);
+        EXPECT_EQ(stream.Window(kSize, MidiStream::kWriteWindowSize + 1), nullptr);
+        // A patch inside the window is made there.
+        unsigned char* near = stream.Window(kSize - 50, 1);
+        ASSERT_NE(near, nullptr);
+        near[0] = 0xDD;
         // Patching an earlier offset flushes what was collected; the next append flushes the patch.
         unsigned char* patch = stream.Window(10, 2);
         ASSERT_NE(patch, nullptr);
         patch[0] = 0xAA;
         patch[1] = 0xBB;
-        unsigned char* tail = stream.Window(2000, 1);
+        unsigned char* tail = stream.Window(kSize, 1);
         ASSERT_NE(tail, nullptr);
         tail[0] = 0xCC;
-        EXPECT_EQ(stream.FileSize(), 2001);
+        EXPECT_EQ(stream.FileSize(), kSize + 1);
         EXPECT_TRUE(stream.errors.empty());
     }
-    Bytes expected = Numbered(2000);
+    Bytes expected = Numbered(kSize);
     expected[10] = 0xAA;
     expected[11] = 0xBB;
+    expected[kSize - 50] = 0xDD;
     expected.push_back(0xCC);
     EXPECT_EQ(SmfBuilder::ReadFileBytes(path), expected);
 }
