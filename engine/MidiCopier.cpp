@@ -18,22 +18,6 @@ bool MidiCopier::Open(const char* path, FILE* file, int mode)
     return MidiReader::Open(path, file, mode);
 }
 
-int MidiCopier::Target(int channel) const
-{
-    if (!writer)
-        return -1;
-    if (channel < 0 || channel >= kChannels)
-        return channel;
-    return channelMap[channel];
-}
-
-void MidiCopier::WriteMapped(void (MidiWriter::*write)(int, int), int channel, int value)
-{
-    int target = Target(channel);
-    if (target >= 0)
-        (writer->*write)(target, value);
-}
-
 void MidiCopier::OnHeader(int format, int, int division)
 {
     if (!writer)
@@ -71,12 +55,6 @@ void MidiCopier::OnTrackEnd(int)
 {
     if (writer)
         writer->EndTrack();
-}
-
-void MidiCopier::OnDeltaTime(unsigned delta)
-{
-    if (writer)
-        writer->AddDelta(delta);
 }
 
 void MidiCopier::OnLongEventInFile(int status, FILE* file, int offset, unsigned length)
@@ -150,124 +128,6 @@ void MidiCopier::OnKeySignature(int sf, int mi)
 {
     if (writer)
         writer->WriteKeySignature(sf, mi);
-}
-
-void MidiCopier::OnProgramChange(int channel, int program)
-{
-    WriteMapped(&MidiWriter::WriteProgramChange, channel, program);
-}
-
-void MidiCopier::OnController(int channel, int controller, int value)
-{
-    int target = Target(channel);
-    if (target >= 0)
-        writer->WriteController(target, controller, value);
-}
-
-void MidiCopier::OnBankSelect(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WriteBankSelect, channel, value);
-}
-
-void MidiCopier::OnModulation(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WriteModulation, channel, value);
-}
-
-void MidiCopier::OnBreath(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WriteBreath, channel, value);
-}
-
-void MidiCopier::OnFootController(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WriteFootController, channel, value);
-}
-
-void MidiCopier::OnPortamentoTime(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WritePortamentoTime, channel, value);
-}
-
-void MidiCopier::OnDataEntry(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WriteDataEntry, channel, value);
-}
-
-void MidiCopier::OnVolume(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WriteVolume, channel, value);
-}
-
-void MidiCopier::OnPan(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WritePan, channel, value);
-}
-
-void MidiCopier::OnExpression(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WriteExpression, channel, value);
-}
-
-void MidiCopier::OnBankSelectLsb(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WriteBankSelectLsb, channel, value);
-}
-
-void MidiCopier::OnSustain(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WriteSustain, channel, value);
-}
-
-void MidiCopier::OnReverb(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WriteReverb, channel, value);
-}
-
-void MidiCopier::OnChorus(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WriteChorus, channel, value);
-}
-
-void MidiCopier::OnDataIncrement(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WriteDataIncrement, channel, value);
-}
-
-void MidiCopier::OnDataDecrement(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WriteDataDecrement, channel, value);
-}
-
-void MidiCopier::OnNoteOn(int channel, int note, int velocity)
-{
-    int target = Target(channel);
-    if (target >= 0)
-        writer->WriteNoteOn(target, note, velocity);
-}
-
-void MidiCopier::OnNoteOff(int channel, int note, int velocity)
-{
-    int target = Target(channel);
-    if (target >= 0)
-        writer->WriteNoteOff(target, note, velocity);
-}
-
-void MidiCopier::OnPitchBend(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WritePitchBend, channel, value);
-}
-
-void MidiCopier::OnPolyPressure(int channel, int note, int value)
-{
-    int target = Target(channel);
-    if (target >= 0)
-        writer->WritePolyPressure(target, note, value);
-}
-
-void MidiCopier::OnChannelPressure(int channel, int value)
-{
-    WriteMapped(&MidiWriter::WriteChannelPressure, channel, value);
 }
 
 void MidiCopier::OnSongPosition(int value)

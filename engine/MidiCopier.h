@@ -24,7 +24,11 @@ public:
     // The writer ends the track with its own end-of-track event, carrying the pending delta.
     void OnTrackEnd(int trackNumber) override;
     // Deltas of events that are not written go to the next event written.
-    void OnDeltaTime(unsigned delta) override;
+    void OnDeltaTime(unsigned delta) override
+    {
+        if (writer)
+            writer->AddDelta(delta);
+    }
     void OnLongEventInFile(int status, FILE* file, int offset, unsigned length) override;
     void OnRawEvent(int status, unsigned length, const unsigned char* data) override;
     void OnMetaInFile(int type, FILE* file, int offset, unsigned length) override;
@@ -37,28 +41,76 @@ public:
     void OnTimeSignature(int numerator, int denominator, int clocksPerClick, int thirtySecondsPerQuarter) override;
     void OnTempo(unsigned microsecondsPerQuarter) override;
     void OnKeySignature(int sf, int mi) override;
-    void OnProgramChange(int channel, int program) override;
-    void OnController(int channel, int controller, int value) override;
-    void OnBankSelect(int channel, int value) override;
-    void OnModulation(int channel, int value) override;
-    void OnBreath(int channel, int value) override;
-    void OnFootController(int channel, int value) override;
-    void OnPortamentoTime(int channel, int value) override;
-    void OnDataEntry(int channel, int value) override;
-    void OnVolume(int channel, int value) override;
-    void OnPan(int channel, int value) override;
-    void OnExpression(int channel, int value) override;
-    void OnBankSelectLsb(int channel, int value) override;
-    void OnSustain(int channel, int value) override;
-    void OnReverb(int channel, int value) override;
-    void OnChorus(int channel, int value) override;
-    void OnDataIncrement(int channel, int value) override;
-    void OnDataDecrement(int channel, int value) override;
-    void OnNoteOn(int channel, int note, int velocity) override;
-    void OnNoteOff(int channel, int note, int velocity) override;
-    void OnPitchBend(int channel, int value) override;
-    void OnPolyPressure(int channel, int note, int value) override;
-    void OnChannelPressure(int channel, int value) override;
+
+    // The channel messages, most of a file, are inline: a final subclass reading through
+    // DirectCallbacks then writes each one with no call at all.
+    void OnProgramChange(int channel, int program) override
+    {
+        int target = Target(channel);
+        if (target >= 0)
+            writer->WriteProgramChange(target, program);
+    }
+    void OnController(int channel, int controller, int value) override { CopyController(channel, controller, value); }
+    void OnBankSelect(int channel, int value) override { CopyController(channel, MidiBytes::kCcBankSelect, value); }
+    void OnModulation(int channel, int value) override { CopyController(channel, MidiBytes::kCcModulation, value); }
+    void OnBreath(int channel, int value) override { CopyController(channel, MidiBytes::kCcBreath, value); }
+    void OnFootController(int channel, int value) override
+    {
+        CopyController(channel, MidiBytes::kCcFootController, value);
+    }
+    void OnPortamentoTime(int channel, int value) override
+    {
+        CopyController(channel, MidiBytes::kCcPortamentoTime, value);
+    }
+    void OnDataEntry(int channel, int value) override { CopyController(channel, MidiBytes::kCcDataEntry, value); }
+    void OnVolume(int channel, int value) override { CopyController(channel, MidiBytes::kCcVolume, value); }
+    void OnPan(int channel, int value) override { CopyController(channel, MidiBytes::kCcPan, value); }
+    void OnExpression(int channel, int value) override { CopyController(channel, MidiBytes::kCcExpression, value); }
+    void OnBankSelectLsb(int channel, int value) override
+    {
+        CopyController(channel, MidiBytes::kCcBankSelectLsb, value);
+    }
+    void OnSustain(int channel, int value) override { CopyController(channel, MidiBytes::kCcSustain, value); }
+    void OnReverb(int channel, int value) override { CopyController(channel, MidiBytes::kCcReverb, value); }
+    void OnChorus(int channel, int value) override { CopyController(channel, MidiBytes::kCcChorus, value); }
+    void OnDataIncrement(int channel, int value) override
+    {
+        CopyController(channel, MidiBytes::kCcDataIncrement, value);
+    }
+    void OnDataDecrement(int channel, int value) override
+    {
+        CopyController(channel, MidiBytes::kCcDataDecrement, value);
+    }
+    void OnNoteOn(int channel, int note, int velocity) override
+    {
+        int target = Target(channel);
+        if (target >= 0)
+            writer->WriteNoteOn(target, note, velocity);
+    }
+    void OnNoteOff(int channel, int note, int velocity) override
+    {
+        int target = Target(channel);
+        if (target >= 0)
+            writer->WriteNoteOff(target, note, velocity);
+    }
+    void OnPitchBend(int channel, int value) override
+    {
+        int target = Target(channel);
+        if (target >= 0)
+            writer->WritePitchBend(target, value);
+    }
+    void OnPolyPressure(int channel, int note, int value) override
+    {
+        int target = Target(channel);
+        if (target >= 0)
+            writer->WritePolyPressure(target, note, value);
+    }
+    void OnChannelPressure(int channel, int value) override
+    {
+        int target = Target(channel);
+        if (target >= 0)
+            writer->WriteChannelPressure(target, value);
+    }
     void OnSongPosition(int value) override;
     void OnSongSelect(int song) override;
     void OnTuneRequest() override;
@@ -80,8 +132,20 @@ public:
 private:
     // The output channel, or -1 when the event is dropped (no writer, or a negative entry). A
     // channel outside the map is no channel the map speaks for and stays as it is.
-    int Target(int channel) const;
-    // Writes a channel event through one of the writer's (channel, value) operations.
-    void WriteMapped(void (MidiWriter::*write)(int, int), int channel, int value);
+    int Target(int channel) const
+    {
+        if (!writer)
+            return -1;
+        if (channel < 0 || channel >= kChannels)
+            return channel;
+        return channelMap[channel];
+    }
+    // Not OnController, which a subclass may take over: each specific controller is written as it is.
+    void CopyController(int channel, int controller, int value)
+    {
+        int target = Target(channel);
+        if (target >= 0)
+            writer->WriteController(target, controller, value);
+    }
     void CopyExtraHeaderBytes();
 };

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "converters/common/ConverterProgress.h"
+#include "engine/DirectCallbacks.h"
 #include "engine/MidiCopier.h"
 
-class SongPackCopier : public MidiCopier {
+// Final, so that its track loop calls the copier's inline callbacks directly.
+class SongPackCopier final : public DirectCallbacks<SongPackCopier, MidiCopier> {
 public:
     explicit SongPackCopier(const char* path);
 

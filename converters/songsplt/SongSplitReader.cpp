@@ -16,7 +16,7 @@ std::string SongOutputName(int trackNumber)
     return songSplitRun.outputPrefix + std::to_string(trackNumber) + ".mid";
 }
 
-SongSplitReader::SongSplitReader(const char* path) : MidiCopier(path, nullptr) {}
+SongSplitReader::SongSplitReader(const char* path) : DirectCallbacks(path, nullptr) {}
 
 void SongSplitReader::CloseOutput()
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "converters/common/AtomicOutput.h"
+#include "engine/DirectCallbacks.h"
 #include "engine/MidiCopier.h"
 #include "engine/MidiWriter.h"
 
@@ -26,8 +27,9 @@ extern SongSplitRun songSplitRun;
 std::string SongOutputName(int trackNumber);
 
 // A copier whose writer is the output of the track being read: each output starts with a header of
-// format 0 with one track and a tempo of 500000, then holds every event of its track.
-class SongSplitReader : public MidiCopier {
+// format 0 with one track and a tempo of 500000, then holds every event of its track. Final, so that
+// its track loop calls the copier's inline callbacks directly.
+class SongSplitReader final : public DirectCallbacks<SongSplitReader, MidiCopier> {
 public:
     explicit SongSplitReader(const char* path);
 
