@@ -100,6 +100,78 @@ TrackCursor::TrackCursor(const TrackTable& table, Span span, int64_t startTime, 
     Seek(span.first);
 }
 
+bool TrackCursor::ReadOn()
+{
+    m_taken = 0;
+    m_batched = 0;
+    if (m_ended || position >= m_end)
+        return false;
+    if (!abort) {
+        DecodeBatch();
+        if (m_batched > 0)
+            return Next();
+    }
+    m_kept = false;
+    while (!m_kept) {
+        if (m_ended || position >= m_end)
+            return false;
+        // The deltas are read here, not by the track loop: its pause check would end a track early.
+        m_time += ReadVarLen();
+        if (abort || ReadEvent(m_end) <= 0 || abort) {
+            failed = true;
+            return false;
+        }
+    }
+    current.time = m_time;
+    return true;
+}
+
+// Up to kBatch events while each is a short delta and a channel message with sound data bytes,
+// wholly in the window, decoded as the reader would give them (a note-on of velocity 0 as a
+// note-off); the first other event is left to the reader.
+void TrackCursor::DecodeBatch()
+{
+    constexpr unsigned kLongest = 4 + 3;  // the longest delta, a status and two data bytes
+    const unsigned char* const window = buffer;
+    const int offset = windowOffset;
+    const unsigned length = windowLength;
+    int at = position;
+    int running = runningStatus;
+    int64_t time = m_time;
+    unsigned batched = 0;
+    while (batched < kBatch && at < m_end && uint64_t{static_cast<unsigned>(at - offset)} + kLongest <= length) {
+        const unsigned char* bytes = window + (at - offset);
+        unsigned size = 0;
+        unsigned delta = 0;
+        unsigned byte;
+        do {
+            byte = bytes[size++];
+            delta = delta << 7 | (byte & 0x7F);
+        } while ((byte & 0x80) && size < 4);
+        const unsigned char* event = bytes + size;
+        const int statusBytes = event[0] >> 7;  // 0 under running status
+        const int keepRunning = statusBytes - 1;
+        int status = (running & keepRunning) | (event[0] & ~keepRunning);
+        const unsigned count = ChannelDataBytes(status);
+        const unsigned data0 = event[statusBytes];
+        const unsigned data1 = count == 2 ? event[statusBytes + 1] : 0;
+        if (!IsChannelStatus(status) || ((data0 | data1) & kStatusBit))
+            break;
+        running = status;
+        at += static_cast<int>(size) + statusBytes + static_cast<int>(count);
+        if ((status & kMessageMask) == kNoteOn && data1 == 0)
+            status = kNoteOff | (status & kChannelMask);
+        time += delta;
+        m_batch[batched++] = {time, static_cast<unsigned>(status) | data0 << 8 | data1 << 16 | (count + 1) << 24};
+    }
+    if (batched > 0) {
+        position = at;
+        runningStatus = running;
+        m_time = time;
+        m_batched = batched;
+    }
+}
+
 // The stream's own window replaced by one of size bytes; the stream's stays when there is no room.
 void TrackCursor::UseWindow(unsigned size)
 {

@@ -82,22 +82,16 @@ public:
     TrackCursor(const TrackTable& table, Span span, int64_t startTime, unsigned windowLimit);
 
     // The next event into current; false at the track's end and for a damaged event (failed). Inline:
-    // it is called once per event.
+    // it is called once per event, and most events come from the batch decoded ahead.
     bool Next()
     {
-        m_kept = false;
-        while (!m_kept) {
-            if (m_ended || position >= m_end)
-                return false;
-            // The deltas are read here, not by the track loop: its pause check would end a track early.
-            m_time += ReadVarLen();
-            if (abort || ReadEvent(m_end) <= 0 || abort) {
-                failed = true;
-                return false;
-            }
+        if (m_taken < m_batched) {
+            const Decoded& next = m_batch[m_taken++];
+            current.time = next.time;
+            current.head = next.head;
+            return true;
         }
-        current.time = m_time;
-        return true;
+        return ReadOn();
     }
     // The time after the last delta read, the end-of-track's included.
     int64_t Time() const { return m_time; }
@@ -132,6 +126,17 @@ public:
     bool failed = false;
 
 private:
+    // A short event decoded ahead, at its absolute time.
+    struct Decoded {
+        int64_t time;
+        uint32_t head;
+    };
+    // Enough that one cursor's state and window stay in the caches for a while in a merge of many.
+    static constexpr unsigned kBatch = 16;
+
+    // Next once the batch is taken: a new batch, or one event read by the reader.
+    bool ReadOn();
+    void DecodeBatch();
     void UseWindow(unsigned size);
     void KeepShort(unsigned status)
     {
@@ -158,6 +163,9 @@ private:
     bool m_kept = false;
     std::unique_ptr<unsigned char[]> m_window;
     std::vector<unsigned char> m_copy;  // a long event read from the file, kept for the comparison
+    Decoded m_batch[kBatch];
+    unsigned m_taken = 0;
+    unsigned m_batched = 0;
 };
 
 }  // namespace conversion_check
