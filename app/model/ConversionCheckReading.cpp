@@ -132,23 +132,28 @@ bool TrackCursor::ReadOn()
 void TrackCursor::DecodeBatch()
 {
     constexpr unsigned kLongest = 4 + 3;  // the longest delta, a status and two data bytes
-    const unsigned char* const window = buffer;
-    const int offset = windowOffset;
-    const unsigned length = windowLength;
-    int at = position;
+    const uint64_t from = static_cast<unsigned>(position - windowOffset);
+    if (from + kLongest > windowLength)
+        return;
+    // Each event starts before the track's end, its longest form inside the window.
+    const unsigned char* at = buffer + from;
+    const unsigned char* const stop =
+        buffer + std::min<int64_t>(windowLength - kLongest + 1, int64_t{m_end} - windowOffset);
     int running = runningStatus;
-    int64_t time = m_time;
+    uint32_t time = 0;
     unsigned batched = 0;
-    while (batched < kBatch && at < m_end && uint64_t{static_cast<unsigned>(at - offset)} + kLongest <= length) {
-        const unsigned char* bytes = window + (at - offset);
-        unsigned size = 0;
-        unsigned delta = 0;
-        unsigned byte;
-        do {
-            byte = bytes[size++];
-            delta = delta << 7 | (byte & 0x7F);
-        } while ((byte & 0x80) && size < 4);
-        const unsigned char* event = bytes + size;
+    while (batched < kBatch && at < stop) {
+        unsigned delta = at[0];
+        unsigned size = 1;
+        if (delta & 0x80) {
+            delta &= 0x7F;
+            unsigned byte;
+            do {
+                byte = at[size++];
+                delta = delta << 7 | (byte & 0x7F);
+            } while ((byte & 0x80) && size < 4);
+        }
+        const unsigned char* event = at + size;
         const int statusBytes = event[0] >> 7;  // 0 under running status
         const int keepRunning = statusBytes - 1;
         int status = (running & keepRunning) | (event[0] & ~keepRunning);
@@ -158,17 +163,18 @@ void TrackCursor::DecodeBatch()
         if (!IsChannelStatus(status) || ((data0 | data1) & kStatusBit))
             break;
         running = status;
-        at += static_cast<int>(size) + statusBytes + static_cast<int>(count);
+        at = event + statusBytes + count;
         if ((status & kMessageMask) == kNoteOn && data1 == 0)
             status = kNoteOff | (status & kChannelMask);
         time += delta;
         m_batch[batched++] = {time, static_cast<unsigned>(status) | data0 << 8 | data1 << 16 | (count + 1) << 24};
     }
     if (batched > 0) {
-        position = at;
+        position = windowOffset + static_cast<int>(at - buffer);
         runningStatus = running;
-        m_time = time;
-        m_batched = batched;
+        m_batchStart = m_time;
+        m_time += time;
+        m_batched = static_cast<unsigned char>(batched);
     }
 }
 

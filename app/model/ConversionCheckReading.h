@@ -87,7 +87,7 @@ public:
     {
         if (m_taken < m_batched) {
             const Decoded& next = m_batch[m_taken++];
-            current.time = next.time;
+            current.time = m_batchStart + next.time;
             current.head = next.head;
             return true;
         }
@@ -122,17 +122,26 @@ public:
     void OnStop() override { KeepShort(kStop); }
     void OnActiveSensing() override { KeepShort(kActiveSensing); }
 
-    Event current;
+    // The event, the failure and the batch's count and start on one cache line: a merge of many
+    // cursors touches these for each event, the rest of a cursor once a batch.
+    alignas(64) Event current;
     bool failed = false;
 
 private:
-    // A short event decoded ahead, at its absolute time.
+    unsigned char m_taken = 0;
+    unsigned char m_batched = 0;
+    int64_t m_batchStart = 0;  // the time before the batch's first delta
+
+    // A short event decoded ahead, at its time after the batch's start.
     struct Decoded {
-        int64_t time;
+        uint32_t time;
         uint32_t head;
     };
-    // Enough that one cursor's state and window stay in the caches for a while in a merge of many.
+    // Enough that one cursor's state and window stay in the caches for a while in a merge of many;
+    // few enough that a batch's times fit in 32 bits.
     static constexpr unsigned kBatch = 16;
+    static constexpr uint32_t kLargestDelta = 0x0FFFFFFF;  // four bytes of a variable-length quantity
+    static_assert(uint64_t{kBatch} * kLargestDelta <= UINT32_MAX, "a batch's times fit in 32 bits");
 
     // Next once the batch is taken: a new batch, or one event read by the reader.
     bool ReadOn();
@@ -164,8 +173,6 @@ private:
     std::unique_ptr<unsigned char[]> m_window;
     std::vector<unsigned char> m_copy;  // a long event read from the file, kept for the comparison
     Decoded m_batch[kBatch];
-    unsigned m_taken = 0;
-    unsigned m_batched = 0;
 };
 
 }  // namespace conversion_check
