@@ -39,7 +39,7 @@ std::string Difference(const Event* expected, const Event* found)
            conversion_check::Describe(found);
 }
 
-bool Same(const Event* expected, const Event* found)
+inline bool Same(const Event* expected, const Event* found)
 {
     return expected && found ? conversion_check::Same(*expected, *found) : expected == found;
 }
@@ -54,7 +54,7 @@ public:
 
 // Tracks one after the other on one time line, as a single song (the split's source), with an
 // event that comes first at time 0 when given (a song file's tempo). One cursor at a time.
-class ChainedTracks : public EventSource {
+class ChainedTracks final : public EventSource {
 public:
     ChainedTracks(const TrackTable& table, std::vector<Span> spans, const Event* firstEvent = nullptr,
                   unsigned window = kLargestWindow)
@@ -65,15 +65,24 @@ public:
             m_pendingFirst = true;
         }
     }
+    // Inline: most events come from the current track's cursor.
     const Event* Next() override
+    {
+        if (!m_pendingFirst && m_cursor && m_cursor->Next())
+            return &m_cursor->current;
+        return FirstOrNextTrack();
+    }
+    bool Failed() const override { return m_failed; }
+
+private:
+    // The first event, or once the current track has no more, the next track's first.
+    const Event* FirstOrNextTrack()
     {
         if (m_pendingFirst) {
             m_pendingFirst = false;
             return &m_first;
         }
         for (;;) {
-            if (m_cursor && m_cursor->Next())
-                return &m_cursor->current;
             if (m_cursor && m_cursor->failed) {
                 m_failed = true;
                 return nullptr;
@@ -83,11 +92,11 @@ public:
             const int64_t start = m_cursor ? m_cursor->Time() : 0;
             m_cursor.reset();
             m_cursor = std::make_unique<TrackCursor>(m_table, m_spans[m_next++], start, m_window);
+            if (m_cursor->Next())
+                return &m_cursor->current;
         }
     }
-    bool Failed() const override { return m_failed; }
 
-private:
     const TrackTable& m_table;
     std::vector<Span> m_spans;
     unsigned m_window;
@@ -104,7 +113,7 @@ private:
 // that time; a track that moves on sets its bit in a later slot, so the cost of an event does not
 // grow with the number of tracks. A track whose next event lies beyond the wheel waits in a heap by
 // time until the wheel reaches it.
-class MergedTracks : public EventSource {
+class MergedTracks final : public EventSource {
 public:
     explicit MergedTracks(const TrackTable& table)
         : m_words(std::max<size_t>((table.spans.size() + kBitsPerWord - 1) / kBitsPerWord, 1)),
@@ -176,26 +185,37 @@ private:
         m_occupied[slot / kBitsPerWord] |= Word{1} << slot % kBitsPerWord;
     }
     // The next track of the current time's slot, else the first of the next time's; none at the end.
+    // Inline: most often the next track is in the word being taken.
     void NextTrack()
+    {
+        if (m_taking == 0 && !TakeWord()) {
+            m_track = m_cursors.size();
+            return;
+        }
+        m_track = m_word * kBitsPerWord + LowestBit(m_taking);
+        m_taking &= m_taking - 1;
+    }
+    // The next word with tracks of the current slot, else of the next time's; false at the end.
+    bool TakeWord()
     {
         while (m_taking == 0) {
             if (++m_word == m_words) {
-                if (!MoveOn()) {
-                    m_track = m_cursors.size();
-                    return;
-                }
+                if (!MoveOn())
+                    return false;
                 m_word = 0;
             }
             Word& bits = m_bits[Slot(m_now) * m_words + m_word];
             m_taking = bits;
             bits = 0;  // no track comes into the current slot while it is taken
         }
-        m_track = m_word * kBitsPerWord + LowestBit(m_taking);
-        m_taking &= m_taking - 1;
+        return true;
     }
     // How far after from the first slot with a track lies, 1 to the slot count less one; 0 for none.
     size_t NextOccupied(size_t from) const
     {
+        const size_t after = (from + 1) & (m_slotCount - 1);
+        if (m_occupied[after / kBitsPerWord] >> after % kBitsPerWord & 1)
+            return 1;  // most often, in a file of many tracks
         size_t ahead = 1;
         while (ahead < m_slotCount) {
             // The slots from here to the end of their word or of the wheel, whichever comes first.
@@ -318,26 +338,26 @@ private:
     }
     ChainedTracks ResultTrack(size_t track) { return ChainedTracks(m_result, {m_result.spans[track]}); }
 
-    static std::string Streams(EventSource& expected, EventSource& found)
+    // A template over the final sources, so that each event's calls are inline.
+    template <typename Expected, typename Found> static std::string Streams(Expected& expected, Found& found)
     {
         for (;;) {
             const Event* wanted = expected.Next();
             const Event* got = found.Next();
-            if (std::string unreadable = Unreadable(expected, found); !unreadable.empty())
-                return unreadable;
+            if (expected.Failed() || found.Failed())
+                return Unreadable(expected, found);
             if (!Same(wanted, got))
                 return Difference(wanted, got);
             if (!wanted)
                 return {};
         }
     }
-    static std::string Unreadable(const EventSource& expected, const EventSource& found)
+    // Which of the two failed.
+    static std::string Unreadable(const EventSource& expected, const EventSource&)
     {
         if (expected.Failed())
             return "the source cannot be read to its end";
-        if (found.Failed())
-            return "the converted file cannot be read to its end";
-        return {};
+        return "the converted file cannot be read to its end";
     }
 
     // Each channel event of the source in the track of its channel, every other event in the first.
