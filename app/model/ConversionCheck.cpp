@@ -65,8 +65,8 @@ public:
             m_pendingFirst = true;
         }
     }
-    // Inline: most events come from the current track's cursor.
-    const Event* Next() override
+    // Always inline (the compiler would not): most events come from the current track's cursor.
+    [[gnu::always_inline]] const Event* Next() override
     {
         if (!m_pendingFirst && m_cursor && m_cursor->Next())
             return &m_cursor->current;
@@ -129,7 +129,8 @@ public:
             Place(track, Load(track));
         NextTrack();
     }
-    const Event* Next() override
+    // Always inline, into the comparison loop: it is called once per event.
+    [[gnu::always_inline]] const Event* Next() override
     {
         if (m_taken) {
             // A track stays while its events keep the time: every lower track's came first.
@@ -185,8 +186,8 @@ private:
         m_occupied[slot / kBitsPerWord] |= Word{1} << slot % kBitsPerWord;
     }
     // The next track of the current time's slot, else the first of the next time's; none at the end.
-    // Inline: most often the next track is in the word being taken.
-    void NextTrack()
+    // Always inline: most often the next track is in the word being taken; the rest is a call.
+    [[gnu::always_inline]] void NextTrack()
     {
         if (m_taking == 0 && !TakeWord()) {
             m_track = m_cursors.size();
@@ -196,7 +197,7 @@ private:
         m_taking &= m_taking - 1;
     }
     // The next word with tracks of the current slot, else of the next time's; false at the end.
-    bool TakeWord()
+    [[gnu::noinline]] bool TakeWord()
     {
         while (m_taking == 0) {
             if (++m_word == m_words) {

@@ -126,9 +126,9 @@ bool TrackCursor::ReadOn()
     return true;
 }
 
-// Up to kBatch events while each is a short delta and a channel message with sound data bytes,
-// wholly in the window, decoded as the reader would give them (a note-on of velocity 0 as a
-// note-off); the first other event is left to the reader.
+// Up to kBatch events while each is a delta of at most kLargestDelta and a channel message with
+// sound data bytes, wholly in the window, decoded as the reader would give them (a note-on of
+// velocity 0 as a note-off); the first other event is left to the reader.
 void TrackCursor::DecodeBatch()
 {
     constexpr unsigned kLongest = 4 + 3;  // the longest delta, a status and two data bytes
@@ -153,6 +153,8 @@ void TrackCursor::DecodeBatch()
                 delta = delta << 7 | (byte & 0x7F);
             } while ((byte & 0x80) && size < 4);
         }
+        if (delta > kLargestDelta)
+            break;
         const unsigned char* event = at + size;
         const int statusBytes = event[0] >> 7;  // 0 under running status
         const int keepRunning = statusBytes - 1;
