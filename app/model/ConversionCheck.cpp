@@ -149,9 +149,9 @@ private:
     using Word = uint64_t;
     static constexpr size_t kBitsPerWord = 64;
     static constexpr int64_t kEnded = std::numeric_limits<int64_t>::max();
-    // The wheel's bits take at most about this much, in 16 to 1024 slots.
+    // The wheel's bits take about this much, in 64 to 1024 slots (512 KiB for 65535 tracks).
     static constexpr size_t kWheelBytes = 256u << 10;
-    static constexpr size_t kFewestSlots = 16;
+    static constexpr size_t kFewestSlots = kBitsPerWord;
     static constexpr size_t kMostSlots = 1024;
 
     static size_t SlotsFor(size_t words)
@@ -168,9 +168,10 @@ private:
     int64_t Load(size_t track)
     {
         TrackCursor& cursor = *m_cursors[track];
-        const bool read = cursor.Next();
+        if (cursor.Next())
+            return cursor.current.time;
         m_failed = m_failed || cursor.failed;
-        return read ? cursor.current.time : kEnded;
+        return kEnded;
     }
     // The track waits for its next event at time, after the current time.
     void Place(size_t track, int64_t time)
@@ -214,21 +215,18 @@ private:
     // How far after from the first slot with a track lies, 1 to the slot count less one; 0 for none.
     size_t NextOccupied(size_t from) const
     {
-        const size_t after = (from + 1) & (m_slotCount - 1);
-        if (m_occupied[after / kBitsPerWord] >> after % kBitsPerWord & 1)
-            return 1;  // most often, in a file of many tracks
-        size_t ahead = 1;
-        while (ahead < m_slotCount) {
-            // The slots from here to the end of their word or of the wheel, whichever comes first.
+        const size_t words = m_occupied.size();  // a power of two
+        for (size_t ahead = 1; ahead < m_slotCount; ahead += kBitsPerWord) {
+            // The next 64 slots as one word, from the two they lie in: a branch only when none has a
+            // track, which the processor can foresee in most files.
             const size_t slot = (from + ahead) & (m_slotCount - 1);
-            const size_t first = slot % kBitsPerWord;
-            const size_t span = std::min({m_slotCount - ahead, kBitsPerWord - first, m_slotCount - slot});
-            Word occupied = m_occupied[slot / kBitsPerWord] >> first;
-            if (span < kBitsPerWord)
-                occupied &= (Word{1} << span) - 1;
-            if (occupied != 0)
-                return ahead + LowestBit(occupied);
-            ahead += span;
+            const size_t shift = slot % kBitsPerWord;
+            const Word high = m_occupied[(slot / kBitsPerWord + 1) & (words - 1)];
+            const Word occupied = m_occupied[slot / kBitsPerWord] >> shift | (high << 1) << (kBitsPerWord - 1 - shift);
+            if (occupied != 0) {
+                const size_t found = ahead + LowestBit(occupied);
+                return found < m_slotCount ? found : 0;
+            }
         }
         return 0;
     }
