@@ -180,6 +180,7 @@ private:
             return;
         if (static_cast<uint64_t>(time - m_now) >= m_slotCount) {
             m_later.push({time, track});
+            m_laterTime = m_later.top().first;
             return;
         }
         const size_t slot = Slot(time);
@@ -239,14 +240,14 @@ private:
         m_occupied[slot / kBitsPerWord] &= ~(Word{1} << slot % kBitsPerWord);
         const size_t ahead = NextOccupied(slot);
         int64_t next = ahead > 0 ? m_now + static_cast<int64_t>(ahead) : kEnded;
-        if (!m_later.empty() && m_later.top().first < next)
-            next = m_later.top().first;
+        next = std::min(next, m_laterTime);
         if (next == kEnded)
             return false;
         m_now = next;
-        while (!m_later.empty() && static_cast<uint64_t>(m_later.top().first - m_now) < m_slotCount) {
+        while (static_cast<uint64_t>(m_laterTime - m_now) < m_slotCount) {
             const auto [time, track] = m_later.top();
             m_later.pop();
+            m_laterTime = m_later.empty() ? kEnded : m_later.top().first;
             Place(track, time);
         }
         return true;
@@ -259,10 +260,11 @@ private:
     std::vector<Word> m_occupied;  // a bit for each slot with a track
     // The tracks whose next event is beyond the wheel, earliest first.
     std::priority_queue<std::pair<int64_t, size_t>, std::vector<std::pair<int64_t, size_t>>, std::greater<>> m_later;
-    int64_t m_now = -1;  // the current time; at first the one before every event's, with no track
-    size_t m_word;       // the word of the current slot being taken
-    Word m_taking = 0;   // its tracks not yet taken
-    size_t m_track = 0;  // the current track, or m_cursors.size() when every track has ended
+    int64_t m_laterTime = kEnded;  // the first of them, kEnded for none
+    int64_t m_now = -1;            // the current time; at first the one before every event's, with no track
+    size_t m_word;                 // the word of the current slot being taken
+    Word m_taking = 0;             // its tracks not yet taken
+    size_t m_track = 0;            // the current track, or m_cursors.size() when every track has ended
     bool m_taken = false;
     bool m_failed = false;
 };
