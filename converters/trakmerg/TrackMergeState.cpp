@@ -46,10 +46,6 @@ void TrackMergeState::Reset()
     exact = false;
     bytesDone = 0;
     bytesTotal = 0;
-    lastTime = 0;
-    lastPercent = -1;
-    percentFrom = 0;
-    percentUntil = 0;
     writeFailed = false;
     for (ChannelState& state : channelStates) {
         state.Clear();
