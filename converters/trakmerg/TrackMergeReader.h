@@ -8,7 +8,7 @@
 #include "converters/trakmerg/UsedNumbers.h"
 #include "engine/MidiReader.h"
 
-class TrackMergeReader : public MidiReader {
+class TrackMergeReader final : public MidiReader {
 public:
     // Reads through its own window over a handle of its own, or over file (shared, not owned) when
     // given. number (from 1) names the track in the reader's warnings.
