@@ -17,12 +17,21 @@ public:
     ChannelTrack(int division, bool trackOpen, uint64_t beganAt);
 
     // The writer with every tick up to now added, as the deltas before an event of this channel.
-    MidiWriter* Writer(uint64_t now);
+    MidiWriter* Writer(uint64_t now)
+    {
+        if (!m_writer.File())
+            return nullptr;
+        if (now != m_addedUpTo)
+            AddTicksUpTo(now);
+        return &m_writer;
+    }
     // Ends the track at now and appends its chunk to output; false when its bytes could not be
     // written or read back.
     bool JoinInto(MidiWriter& output, uint64_t now);
 
 private:
+    void AddTicksUpTo(uint64_t now);
+
     struct Closer {
         void operator()(FILE* file) const { std::fclose(file); }
     };
