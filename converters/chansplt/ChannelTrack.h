@@ -21,8 +21,12 @@ public:
     {
         if (!m_writer.File())
             return nullptr;
-        if (now != m_addedUpTo)
+        if (now - m_addedUpTo < kLargestPiece) {
+            m_writer.AddDelta(static_cast<uint32_t>(now - m_addedUpTo));
+            m_addedUpTo = now;
+        } else {
             AddTicksUpTo(now);
+        }
         return &m_writer;
     }
     // Ends the track at now and appends its chunk to output; false when its bytes could not be
@@ -30,6 +34,9 @@ public:
     bool JoinInto(MidiWriter& output, uint64_t now);
 
 private:
+    // Each delta the source gave is below the writer's huge pause, so the ticks go in pieces below it
+    // too: the bytes come out as from one delta at a time, filler events included, with no warning.
+    static constexpr uint64_t kLargestPiece = MidiWriter::kHugePause - 1;
     void AddTicksUpTo(uint64_t now);
 
     struct Closer {
