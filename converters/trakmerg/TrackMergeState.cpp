@@ -8,6 +8,7 @@
 #include "engine/MidiWriter.h"
 
 std::array<ChannelState, MidiBytes::kChannels> channelStates;
+std::array<uint64_t, MidiBytes::kChannels> channelChanges;
 TrackMergeState mergeState;
 
 TrackMergeState::TrackMergeState() = default;
@@ -50,4 +51,5 @@ void TrackMergeState::Reset()
     for (ChannelState& state : channelStates) {
         state.Clear();
     }
+    channelChanges.fill(0);
 }

@@ -16,6 +16,9 @@ class TrackMergeScanner;
 
 // What the merged output last received on each channel, from whichever track.
 extern std::array<ChannelState, MidiBytes::kChannels> channelStates;
+// How many times each channel's record has changed, so that a track can tell that no other track
+// has changed it since the track last refreshed there.
+extern std::array<uint64_t, MidiBytes::kChannels> channelChanges;
 
 struct TrackMergeState {
     TrackMergeState();
