@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
@@ -31,6 +33,8 @@ constexpr off_t kWritebackStep = 256 * 1024;
 // Measured on ext4 with 255 small files: 16 threads take 40 % less time for the syncs than 4, and a
 // quarter of one thread's time for the renames over older files; 64 threads are slower again.
 constexpr size_t kSyncThreads = 16;
+// A thread costs about as much to start as a sync takes (60 us): a few outputs share one.
+constexpr size_t kOutputsPerThread = 4;
 
 // With the process id, a name no earlier attempt of this process used; O_EXCL settles the rest.
 unsigned long temporaryCounter = 0;
@@ -111,24 +115,44 @@ extern "C" void RemoveTemporariesAndEnd(int signal)
     raise(signal);
 }
 
-// Calls work(index) for each index below count, on up to kSyncThreads threads at once, the caller's
-// among them; if a thread cannot be started, the ones there are do the rest. The work must leave the
-// list of temporaries alone: the signal handler may run on any of the threads meanwhile.
-template <typename Work> void OnSyncThreads(size_t count, const Work& work)
+// Runs sync(index), then rename(index), for each index below count, on threads started once for
+// both (the caller's among them; if one cannot be started, the ones there are do the rest): no rename
+// starts before every sync has ended, and none when a sync failed. Neither may change the list of
+// temporaries: the signal handler may run on any of the threads meanwhile.
+template <typename Sync, typename Rename> void SyncThenRename(size_t count, const Sync& sync, const Rename& rename)
 {
-    std::atomic<size_t> next{0};
-    const auto workSome = [&] {
-        for (size_t index; (index = next.fetch_add(1)) < count;)
-            work(index);
+    std::atomic<size_t> nextSync{0};
+    std::atomic<size_t> nextRename{0};
+    std::mutex mutex;
+    std::condition_variable allSynced;
+    size_t synced = 0;
+    bool failed = false;
+    const auto work = [&] {
+        for (size_t index; (index = nextSync.fetch_add(1)) < count;) {
+            const bool done = sync(index);
+            std::lock_guard<std::mutex> lock(mutex);
+            failed = failed || !done;
+            if (++synced == count)
+                allSynced.notify_all();
+        }
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            allSynced.wait(lock, [&] { return synced == count; });
+            if (failed)
+                return;
+        }
+        for (size_t index; (index = nextRename.fetch_add(1)) < count;)
+            rename(index);
     };
+    const size_t threads = std::min(kSyncThreads, (count + kOutputsPerThread - 1) / kOutputsPerThread);
     std::vector<std::thread> helpers;
     try {
-        while (helpers.size() + 1 < std::min(kSyncThreads, count))
-            helpers.emplace_back(workSome);
+        while (helpers.size() + 1 < threads)
+            helpers.emplace_back(work);
     } catch (const std::system_error&) {
         // No further thread: the rest are done by the ones there are.
     }
-    workSome();
+    work();
     for (std::thread& helper : helpers)
         helper.join();
 }
@@ -295,17 +319,20 @@ AtomicOutput* AtomicOutput::CommitAll(const std::vector<AtomicOutput*>& outputs)
     for (AtomicOutput* output : outputs)
         if (!output->m_direct)
             temporaries.push_back(output);
-    std::vector<char> done(temporaries.size(), 0);  // by output; each written by one thread only
-    // Every one on the disk before the first takes its final name.
-    OnSyncThreads(temporaries.size(), [&](size_t index) { done[index] = temporaries[index]->Sync(); });
-    if (AtomicOutput* failed = FirstNotDone(temporaries, done))
+    // Every one on the disk before the first takes its final name. By output; each written by one
+    // thread only.
+    std::vector<char> synced(temporaries.size(), 0);
+    std::vector<char> renamed(temporaries.size(), 0);
+    SyncThenRename(
+        temporaries.size(), [&](size_t index) { return synced[index] = temporaries[index]->Sync(); },
+        [&](size_t index) { renamed[index] = temporaries[index]->Rename(); });
+    if (AtomicOutput* failed = FirstNotDone(temporaries, synced))
         return failed;
-    OnSyncThreads(temporaries.size(), [&](size_t index) { done[index] = temporaries[index]->Rename(); });
     // The list of temporaries changes on this thread only, with no helper running.
     for (size_t index = 0; index < temporaries.size(); ++index)
-        if (done[index])
+        if (renamed[index])
             temporaries[index]->Forget();
-    if (AtomicOutput* failed = FirstNotDone(temporaries, done))
+    if (AtomicOutput* failed = FirstNotDone(temporaries, renamed))
         return failed;
     return SyncFolders(temporaries);
 }
