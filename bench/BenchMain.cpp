@@ -130,6 +130,9 @@ void RegisterAll(std::vector<PreparedFile>& files, const std::string& outputDir)
             if (perRun > 0)
                 p->readSeconds = perRun;
         });
+        Register("ReadFile-virtual/" + name, [p](benchmark::State& state) {
+            Measure(state, *p, [&] { return ReadWithEveryCallback<VirtualCountingReader>(p->path); });
+        });
         Register("Inspect/" + name, [p](benchmark::State& state) {
             double perRun = MeasureBesideReadFile(state, p->path, [&] {
                 Inspection inspection = InspectFile(p->path);

@@ -11,9 +11,9 @@
 #include "bench/TimedRuns.h"
 
 // What reading costs: ReadFile on a reader that takes every callback.
-inline bool ReadWithEveryCallback(const std::string& path)
+template <class Reader = CountingReader> bool ReadWithEveryCallback(const std::string& path)
 {
-    CountingReader reader(path.c_str());
+    Reader reader(path.c_str());
     bool read = reader.ReadFile();
     benchmark::DoNotOptimize(reader.calls);
     return read;

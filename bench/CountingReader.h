@@ -1,14 +1,15 @@
-// A reader that overrides every callback and counts the calls: what reading costs when a subclass
-// takes every event, with nothing else done.
+// Readers that override every callback and count the calls: what reading costs when a subclass
+// takes every event, with nothing else done. CountingReader's track loop calls them directly;
+// VirtualCountingReader's through the virtual table, as for a reader class that is not final.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/MidiReader.h"
+#include "engine/DirectCallbacks.h"
 
-class CountingReader : public MidiReader {
+template <class Base> class CountingCallbacks : public Base {
 public:
-    explicit CountingReader(const char* path) : MidiReader(path, nullptr, ReadWindowed) {}
+    explicit CountingCallbacks(const char* path) : Base(path, nullptr, MidiStream::ReadWindowed) {}
 
     uint64_t calls = 0;
 
@@ -71,4 +72,14 @@ public:
     void OnFileEnd() override { ++calls; }
     void OnHugeDelta(unsigned) override { ++calls; }
     void OnProgress(int) override { ++calls; }
+};
+
+class CountingReader final : public CountingCallbacks<DirectCallbacks<CountingReader>> {
+public:
+    using CountingCallbacks::CountingCallbacks;
+};
+
+class VirtualCountingReader final : public CountingCallbacks<MidiReader> {
+public:
+    using CountingCallbacks::CountingCallbacks;
 };

@@ -161,7 +161,7 @@ public:
         }
         unsigned size = 0;
         unsigned value = DecodeVarLen(bytes, size);
-        varLenSize = static_cast<unsigned char>(size);
+        varLenSize = size;
         position += static_cast<int>(size);
         return value;
     }
@@ -213,38 +213,30 @@ protected:
 public:
     int eventStart = 0;
     int position = 0;
-    unsigned char varLenSize = 0;
+    unsigned varLenSize = 0;  // not a char: a char store would make the compiler reload every member
+
+protected:
+    // How a run of the quick loop ended: Declined leaves the next event, untouched, to the general loop.
+    enum class QuickStep { Declined, Moved, Finished, Failed };
+    // The common events of a track in one run (see ReadQuickEventsOf). DirectCallbacks overrides it,
+    // so that the run of a final reader class calls its callbacks directly.
+    virtual QuickStep ReadQuickEvents(int trackEnd);
+    // The quick loop and the delivery of a decoded channel message, calling self's callbacks; with a
+    // final Self these calls need no virtual dispatch. Defined in MidiReaderDispatch.h.
+    template <class Self> QuickStep ReadQuickEventsOf(Self& self, int trackEnd);
+    template <class Self> void DispatchTo(Self& self, int status, unsigned data0, unsigned data1);
+    template <class Self> void DeliverControllerTo(Self& self, int channel, int controller, int value);
 
 private:
-    // Where a decoded channel message goes, as one index: the message kind (a note-on of velocity 0
-    // is a note-off), then after the kinds the controllers with callbacks of their own.
-    enum Route : unsigned char {
-        kNoteOffRoute,
-        kNoteOnRoute,
-        kPolyPressureRoute,
-        kControllerRoute,
-        kProgramRoute,
-        kChannelPressureRoute,
-        kPitchBendRoute,
-        kRpnMsbRoute,
-        kFirstSpecificRoute,
-    };
-    // The controllers with callbacks of their own but RPN MSB, which has a route of its own.
-    static constexpr int kSpecificControllerCount = 16;
-    static constexpr int kRouteCount = kFirstSpecificRoute + kSpecificControllerCount;
-    // One route's delivery of a decoded channel message (data1 is 0 for one-byte messages). Each
-    // makes its own virtual call, so that every call site sees one target.
-    using Handler = void (*)(MidiReader& reader, int channel, int data0, int data1);
-    static const std::array<Handler, kRouteCount> kRouteHandlers;
-    // Each controller number's route: its own callback's, or the generic one's.
-    static const std::array<unsigned char, 256> kControllerRoutes;
     // The loop over a track's events, from position to trackEnd.
     bool ReadTrackEvents(int trackEnd);
-    enum class QuickStep { Declined, Moved, Finished, Failed };
-    QuickStep ReadQuickEvents(int trackEnd);
-    // True when a callback has changed what ReadQuickEvents keeps in registers.
+    // True when a callback has changed what ReadQuickEventsOf keeps in registers.
     bool Moved(int at, int running, const unsigned char* window, int offset, unsigned length,
-               unsigned readerFlags) const;
+               unsigned readerFlags) const
+    {
+        return position != at || runningStatus != running || buffer != window || windowOffset != offset ||
+               windowLength != length || flags != readerFlags;
+    }
     // ReadEvent's work, inline in the track loop.
     int ReadThisEvent(int trackEnd);
 
@@ -306,8 +298,6 @@ private:
     // A channel message whose data bytes start at data in the window.
     int ReadChannelMessage(int status, const unsigned char* data);
     void DeliverChannelMessage(int status, const unsigned char* data);
-    // A decoded channel message to its callback through its route; data1 is 0 for one-byte messages.
-    void Dispatch(int status, unsigned data0, unsigned data1);
     void WarnAboutDataBytes(int status, const unsigned char* data);
     // RPN MSB: a pitch-bend-range sequence, or the controller alone.
     void DeliverRpnMsb(int status, int value);

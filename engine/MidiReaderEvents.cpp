@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/MidiBytes.h"
+#include "engine/MidiReaderDispatch.h"
 #include "engine/ResetMessages.h"
 
 using namespace MidiBytes;
@@ -18,8 +19,6 @@ const char kInvalidControlValue[] = "invalid control value used";
 const char kInvalidProgram[] = "invalid program used";
 const char kSysexEndMissing[] = "end of sysex not found";
 
-constexpr unsigned kRawChannelMessages =
-    RawNotes | RawPolyPressure | RawControllers | RawProgramChange | RawChannelPressure | RawPitchBend;
 constexpr unsigned kPitchBendRangeTail = 8;
 constexpr int kLargestShift = 30;  // 2 to this power is the largest denominator an int holds
 
@@ -58,7 +57,7 @@ inline int MidiReader::ReadChannelMessage(int status, const unsigned char* data)
         DeliverChannelMessage(status, data);
     } else {
         runningStatus = status;
-        Dispatch(status, data0, data1);
+        DispatchTo(*this, status, data0, data1);
     }
     return position - eventStart;
 }
@@ -125,78 +124,9 @@ bool MidiReader::ReadTrackEvents(int trackEnd)
     return true;
 }
 
-// The common iterations of the loop above, one after another: a short delta and a decoded channel
-// message with sound data bytes, both inside the window, while the percentage stays. The reader's
-// state is kept in registers: each callback may move it, so after each one the members are compared
-// with the registers (a branch the processor predicts), and any change ends the run (Moved). Each
-// event is decoded before its delta's callback; should that callback move the reader, the event is
-// read again the general way. Declined leaves the next iteration, untouched, to the general loop.
 MidiReader::QuickStep MidiReader::ReadQuickEvents(int trackEnd)
 {
-    constexpr unsigned kQuickBytes = 4 + 3;  // the longest delta, a status and two data bytes
-    const unsigned char* const window = buffer;
-    const int offset = windowOffset;
-    const unsigned length = windowLength;
-    const unsigned readerFlags = flags;
-    const int low = progressLow;
-    const int high = progressHigh;
-    int at = position;
-    int running = runningStatus;
-    if (abort || progress != progressPercent || (readerFlags & kRawChannelMessages))
-        return QuickStep::Declined;
-    for (;;) {
-        if (at >= trackEnd)
-            return QuickStep::Finished;
-        if (at < low || at >= high || uint64_t{static_cast<unsigned>(at - offset)} + kQuickBytes > length)
-            return QuickStep::Declined;
-        const unsigned char* bytes = window + (at - offset);
-        unsigned size;
-        unsigned delta = DecodeVarLen(bytes, size);
-        if (delta >= kPauseCheckFrom)
-            return QuickStep::Declined;
-
-        const unsigned char* event = bytes + size;
-        int first = event[0];
-        int statusBytes = first >> 7;       // 0 under running status
-        int keepRunning = statusBytes - 1;  // all bits set under running status
-        int status = (running & keepRunning) | (first & ~keepRunning);
-        unsigned count = ChannelDataBytes(status);
-        unsigned data0 = event[statusBytes];
-        unsigned data1 = count == 2 ? event[statusBytes + 1] : 0;
-        if (!IsChannelStatus(status) || ((data0 | data1) & kStatusBit))
-            return QuickStep::Declined;
-
-        int eventAt = at + static_cast<int>(size);
-        varLenSize = static_cast<unsigned char>(size);
-        position = eventAt;
-        OnDeltaTime(delta);
-        if (abort)
-            return QuickStep::Failed;
-        if (Moved(eventAt, running, window, offset, length, readerFlags)) {
-            if (ReadThisEvent(trackEnd) <= 0) {
-                trackStop = false;
-                return QuickStep::Failed;
-            }
-            return abort ? QuickStep::Failed : QuickStep::Moved;
-        }
-        eventStart = eventAt;
-        at = eventAt + statusBytes + static_cast<int>(count);
-        position = at;
-        runningStatus = running = status;
-        Dispatch(status, data0, data1);
-        if (abort)
-            return QuickStep::Failed;
-        if (trackStop || progress != progressPercent || progressLow != low ||
-            Moved(at, running, window, offset, length, readerFlags))
-            return QuickStep::Moved;
-    }
-}
-
-inline bool MidiReader::Moved(int at, int running, const unsigned char* window, int offset, unsigned length,
-                              unsigned readerFlags) const
-{
-    return position != at || runningStatus != running || buffer != window || windowOffset != offset ||
-           windowLength != length || flags != readerFlags;
+    return ReadQuickEventsOf(*this, trackEnd);
 }
 
 // Near the window's end, or not a channel message.
@@ -263,25 +193,7 @@ void MidiReader::DeliverChannelMessage(int status, const unsigned char* data)
     if (flags & rawFlag)
         OnRawEvent(status, twoBytes ? 2 : 1, data);
     else
-        Dispatch(status, data[0], twoBytes ? data[1] : 0);
-}
-
-// Notes, most of a file, are told apart by branches, which the processor learns the patterns of
-// (a note-on, then its note-off); the rest goes through its route's handler in one call.
-inline void MidiReader::Dispatch(int status, unsigned data0, unsigned data1)
-{
-    int channel = status & kChannelMask;
-    unsigned kind = static_cast<unsigned>(status >> 4) & 0x07;  // 0x8n to 0xEn: 0 to 6
-    if (kind <= kNoteOnRoute) {
-        if (kind == kNoteOnRoute && data1 != 0)
-            OnNoteOn(channel, static_cast<int>(data0), static_cast<int>(data1));
-        else
-            OnNoteOff(channel, static_cast<int>(data0), static_cast<int>(data1));
-        return;
-    }
-    unsigned controllerRoute = (flags & GenericControllers) ? unsigned{kControllerRoute} : kControllerRoutes[data0];
-    unsigned route = kind == kControllerRoute ? controllerRoute : kind;
-    kRouteHandlers[route](*this, channel, static_cast<int>(data0), static_cast<int>(data1));
+        DispatchTo(*this, status, data[0], twoBytes ? data[1] : 0);
 }
 
 void MidiReader::WarnAboutDataBytes(int status, const unsigned char* data)

@@ -15,3 +15,7 @@ enum ReaderFlags : unsigned {
     RawPitchBend = 0x200,        // pitch bend to OnRawEvent
     RawSystem = 0x400,           // system messages and whole meta events raw; long ones to OnLongEventInFile
 };
+
+// Any of the flags that deliver channel messages undecoded.
+inline constexpr unsigned kRawChannelMessages =
+    RawNotes | RawPolyPressure | RawControllers | RawProgramChange | RawChannelPressure | RawPitchBend;

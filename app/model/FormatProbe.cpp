@@ -7,43 +7,50 @@
 #include <vector>
 
 #include "app/model/UnfinishedWrite.h"
+#include "engine/DirectCallbacks.h"
 #include "engine/MidiBytes.h"
-#include "engine/MidiReader.h"
 
 namespace {
 
 // Every probe reads through the 1024-byte window; the file is never loaded whole.
 constexpr int kWindowed = MidiStream::ReadWindowed;
 
-// The whole-file read, which also tells a file whose writing never finished.
-class WholeFileReader : public MidiReader {
+// The whole-file read, which also tells a file whose writing never finished. Self is the final
+// reader class, whose callbacks the track loop calls directly.
+template <class Self> class WholeFileReader : public DirectCallbacks<Self> {
 public:
-    explicit WholeFileReader(const std::string& path) : MidiReader(path.c_str(), nullptr, kWindowed) {}
+    explicit WholeFileReader(const std::string& path) : DirectCallbacks<Self>(path.c_str(), nullptr, kWindowed) {}
 
     bool ReadWhole()
     {
-        return ReadFile() &&
-               m_unfinished.Find(position, FileSize(), [this](long long at) { return TrackTagAt(at); }).sign ==
-                   UnfinishedWrite::kNone;
+        return this->ReadFile() &&
+               m_unfinished.Find(this->position, this->FileSize(), [this](long long at) { return TrackTagAt(at); })
+                       .sign == UnfinishedWrite::kNone;
     }
 
-    void OnTrackStart(int, unsigned length, int) override { m_unfinished.OnTrackStart(length, position); }
+    void OnTrackStart(int, unsigned length, int) override { m_unfinished.OnTrackStart(length, this->position); }
 
 private:
     bool TrackTagAt(long long offset)
     {
-        if (offset < 0 || offset > FileSize() - MidiBytes::kTagSize)
+        if (offset < 0 || offset > this->FileSize() - MidiBytes::kTagSize)
             return false;
-        Seek(static_cast<int>(offset));
-        return Read32() == MidiBytes::kTrackTag;
+        this->Seek(static_cast<int>(offset));
+        return this->Read32() == MidiBytes::kTrackTag;
     }
 
     UnfinishedWrite m_unfinished;
 };
 
+// The whole-file read alone: the full check of the format.
+class CheckingReader final : public WholeFileReader<CheckingReader> {
+public:
+    using WholeFileReader::WholeFileReader;
+};
+
 // The whole-file read with the tracks counted, the time of their ends, and the first error kept
 // rather than printed, for the list's details of a file read in full.
-class DetailsReader : public WholeFileReader {
+class DetailsReader final : public WholeFileReader<DetailsReader> {
 public:
     explicit DetailsReader(const std::string& path) : WholeFileReader(path) {}
 
@@ -129,7 +136,7 @@ private:
 
 int ProbeFormat(std::string path, bool checkFormat)
 {
-    WholeFileReader reader(path);
+    CheckingReader reader(path);
     if (!reader.File() || !reader.ReadHeader())
         return kNotMidi;
     const int format = reader.format;
@@ -170,7 +177,7 @@ std::string ReadFailure(const std::string& path)
 
 bool IsReadable(const std::string& path)
 {
-    return WholeFileReader(path).ReadWhole();
+    return CheckingReader(path).ReadWhole();
 }
 
 int ProbeTrackCount(const std::string& path)

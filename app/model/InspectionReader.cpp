@@ -30,7 +30,7 @@ std::string Cut(const unsigned char* data, unsigned length)
 }  // namespace
 
 InspectionReader::InspectionReader(const std::string& path, Inspection& result, PianoRollGrid* roll)
-    : MidiReader(path.c_str(), nullptr, ReadWindowed), m_result(result), m_roll(roll), m_track(&m_headerPhase)
+    : DirectCallbacks(path.c_str(), nullptr, ReadWindowed), m_result(result), m_roll(roll), m_track(&m_headerPhase)
 {
     flags = kInspectionFlags;
     // A folder opens for reading and then fails every read, which would pass for a missing header.

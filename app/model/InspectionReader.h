@@ -12,12 +12,12 @@
 #include "app/model/Inspection.h"
 #include "app/model/MidiClock.h"
 #include "app/model/UnfinishedWrite.h"
+#include "engine/DirectCallbacks.h"
 #include "engine/MidiBytes.h"
-#include "engine/MidiReader.h"
 
 class PianoRollGrid;
 
-class InspectionReader : public MidiReader {
+class InspectionReader final : public DirectCallbacks<InspectionReader> {
 public:
     InspectionReader(const std::string& path, Inspection& result, PianoRollGrid* roll);
 

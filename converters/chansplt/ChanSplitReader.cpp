@@ -12,21 +12,27 @@ const char kNoTemporaryFile[] = "cannot create a temporary file";
 }
 
 ChanSplitReader::ChanSplitReader(const char* path, MidiWriter& output)
-    : MidiReader(path, nullptr, ReadWindowed), m_output(output)
+    : DirectCallbacks(path, nullptr, ReadWindowed), m_output(output)
 {
     flags = GenericControllers | GenericMeta | GenericSysex;
 }
 
-MidiWriter* ChanSplitReader::Channel(int ch)
+// Most messages find their channel's track made: that way stays short, so that it inlines.
+inline MidiWriter* ChanSplitReader::Channel(int ch)
 {
-    std::unique_ptr<ChannelTrack>& track = m_channelTracks[static_cast<size_t>(ch & 0x0F)];
-    usedChannels.set(static_cast<size_t>(ch & 0x0F));
-    if (!track)
-        track = NewOwned<ChannelTrack>(m_outputDivision, m_trackOpen, m_trackBegan);
-    MidiWriter* writer = track ? track->Writer(m_now) : nullptr;
+    ChannelTrack* track = m_channelTracks[static_cast<size_t>(ch & 0x0F)].get();
+    MidiWriter* writer = track ? track->Writer(m_now) : FirstMessageOf(ch);
     if (!writer)
         Error(kNoTemporaryFile);
     return writer;
+}
+
+MidiWriter* ChanSplitReader::FirstMessageOf(int ch)
+{
+    std::unique_ptr<ChannelTrack>& track = m_channelTracks[static_cast<size_t>(ch & 0x0F)];
+    usedChannels.set(static_cast<size_t>(ch & 0x0F));
+    track = NewOwned<ChannelTrack>(m_outputDivision, m_trackOpen, m_trackBegan);
+    return track ? track->Writer(m_now) : nullptr;
 }
 
 bool ChanSplitReader::JoinChannelTrack(int channel)

@@ -11,11 +11,11 @@
 
 #include "converters/chansplt/ChannelTrack.h"
 #include "converters/common/ConverterProgress.h"
+#include "engine/DirectCallbacks.h"
 #include "engine/MidiBytes.h"
-#include "engine/MidiReader.h"
 #include "engine/MidiWriter.h"
 
-class ChanSplitReader : public MidiReader {
+class ChanSplitReader final : public DirectCallbacks<ChanSplitReader> {
 public:
     static constexpr int kChannels = MidiBytes::kChannels;
 
@@ -58,6 +58,8 @@ private:
     // Channel ch's track writer, up to the present time; made on the channel's first message. Null
     // when it cannot be made (reported; the read stops).
     MidiWriter* Channel(int ch);
+    // Makes channel ch's track; its writer, or null.
+    MidiWriter* FirstMessageOf(int ch);
     // step (beginning or ending the track) on every channel track made so far, up to the present time.
     void StepChannelTracks(void (MidiWriter::*step)());
 

@@ -17,20 +17,14 @@ ChannelTrack::ChannelTrack(int division, bool trackOpen, uint64_t beganAt)
         m_writer.BeginTrack();
 }
 
-// Each delta the source gave is below the writer's huge pause, so the ticks go in pieces below it
-// too: the bytes come out as from one delta at a time, filler events included, with no warning.
-MidiWriter* ChannelTrack::Writer(uint64_t now)
+void ChannelTrack::AddTicksUpTo(uint64_t now)
 {
-    if (!m_writer.File())
-        return nullptr;
-    constexpr uint64_t kLargestPiece = MidiWriter::kHugePause - 1;
     for (uint64_t rest = now - m_addedUpTo; rest > 0;) {
         uint64_t piece = rest < kLargestPiece ? rest : kLargestPiece;
         m_writer.AddDelta(static_cast<uint32_t>(piece));
         rest -= piece;
     }
     m_addedUpTo = now;
-    return &m_writer;
 }
 
 bool ChannelTrack::JoinInto(MidiWriter& output, uint64_t now)

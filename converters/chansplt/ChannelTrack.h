@@ -17,12 +17,28 @@ public:
     ChannelTrack(int division, bool trackOpen, uint64_t beganAt);
 
     // The writer with every tick up to now added, as the deltas before an event of this channel.
-    MidiWriter* Writer(uint64_t now);
+    MidiWriter* Writer(uint64_t now)
+    {
+        if (!m_writer.File())
+            return nullptr;
+        if (now - m_addedUpTo < kLargestPiece) {
+            m_writer.AddDelta(static_cast<uint32_t>(now - m_addedUpTo));
+            m_addedUpTo = now;
+        } else {
+            AddTicksUpTo(now);
+        }
+        return &m_writer;
+    }
     // Ends the track at now and appends its chunk to output; false when its bytes could not be
     // written or read back.
     bool JoinInto(MidiWriter& output, uint64_t now);
 
 private:
+    // Each delta the source gave is below the writer's huge pause, so the ticks go in pieces below it
+    // too: the bytes come out as from one delta at a time, filler events included, with no warning.
+    static constexpr uint64_t kLargestPiece = MidiWriter::kHugePause - 1;
+    void AddTicksUpTo(uint64_t now);
+
     struct Closer {
         void operator()(FILE* file) const { std::fclose(file); }
     };

@@ -1,12 +1,12 @@
 // Reader tests: every file of the shared peer collection is read to the verdict its own text and
-// the reader's rules call for, the same in windowed and whole-file mode.
+// the reader's rules call for, the same in windowed and whole-file mode and with direct callbacks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 
-#include "tests/engine/RecordingReader.h"
+#include "tests/engine/ReaderTestSupport.h"
 #include "tests/support/PeerFiles.h"
 
 namespace {
@@ -32,9 +32,9 @@ struct PeerRead {
     Lines log;
 };
 
-PeerRead Read(const std::string& path, int mode)
+template <class Reader = RecordingReader> PeerRead Read(const std::string& path, int mode)
 {
-    RecordingReader reader(path.c_str(), nullptr, 0, mode);
+    Reader reader(path.c_str(), nullptr, 0, mode);
     bool ok = reader.ReadFile();
     return {ok, reader.Texts({"Progress"})};
 }
@@ -82,6 +82,9 @@ TEST(ReaderPeerFiles, EachFileGetsItsVerdict)
         PeerRead whole = Read(entry.path().string(), MidiStream::WholeFile);
         EXPECT_EQ(whole.ok, windowed.ok);
         EXPECT_EQ(whole.log, windowed.log);
+        PeerRead direct = Read<DirectRecordingReader>(entry.path().string(), MidiStream::ReadWindowed);
+        EXPECT_EQ(direct.ok, windowed.ok);
+        EXPECT_EQ(direct.log, windowed.log);
     }
     EXPECT_EQ(files, 72u);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DirectCallbacks.h"
 #include "tests/engine/RecordingReader.h"
 #include "tests/support/SmfBuilder.h"
 #include "tests/support/TempDir.h"
@@ -21,7 +22,14 @@ inline std::vector<std::string> FramingLines()
     return {"Header", "TrackStart", "TrackEnd", "Delta", "Progress", "EndOfTrack", "FileEnd"};
 }
 
-// ReadFile over the bytes; skipped: the first words of lines to leave out of log.
+// RecordingReader with its track loop calling the callbacks directly.
+class DirectRecordingReader final : public DirectCallbacks<DirectRecordingReader, RecordingReader> {
+public:
+    using DirectCallbacks::DirectCallbacks;
+};
+
+// ReadFile over the bytes; skipped: the first words of lines to leave out of log. Each file is also
+// read with direct callbacks, which must report the very same.
 inline ReadResult ReadSmf(const Bytes& file, unsigned flags = 0, const std::vector<std::string>& skipped = {},
                           int mode = MidiStream::ReadWindowed)
 {
@@ -33,6 +41,9 @@ inline ReadResult ReadSmf(const Bytes& file, unsigned flags = 0, const std::vect
     result.ok = reader.ReadFile();
     result.log = reader.Texts(skipped);
     result.timeline = reader.Timeline();
+    DirectRecordingReader direct(path.c_str(), nullptr, flags, mode);
+    EXPECT_EQ(direct.ReadFile(), result.ok);
+    EXPECT_EQ(direct.Texts(), reader.Texts()) << "direct callbacks report otherwise";
     return result;
 }
 

@@ -1,0 +1,159 @@
+// MidiReader: the quick loop over a track's common events and the delivery of a decoded channel
+// message, as templates on the class whose callbacks they call. MidiReader itself instantiates them
+// with virtual calls; DirectCallbacks instantiates them for a final class, whose calls are direct.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/MidiBytes.h"
+#include "engine/MidiReader.h"
+
+// The common iterations of the track loop, one after another: a short delta and a decoded channel
+// message with sound data bytes, both inside the window, while the percentage stays. The reader's
+// state is kept in registers: each callback may move it, so after each one the members are compared
+// with the registers (a branch the processor predicts), and any change ends the run (Moved). Each
+// event is decoded before its delta's callback; should that callback move the reader, the event is
+// read again the general way.
+template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& self, int trackEnd)
+{
+    using namespace MidiBytes;
+    constexpr unsigned kQuickBytes = 4 + 3;  // the longest delta, a status and two data bytes
+    const unsigned char* const window = buffer;
+    const int offset = windowOffset;
+    const unsigned length = windowLength;
+    const unsigned readerFlags = flags;
+    const int low = progressLow;
+    const int high = progressHigh;
+    int at = position;
+    int running = runningStatus;
+    if (abort || progress != progressPercent || (readerFlags & kRawChannelMessages))
+        return QuickStep::Declined;
+    // Events start below stop: inside the track, with the percentage reported, and leaving the window
+    // room for the longest of them.
+    if (at < low || at < offset || length < kQuickBytes)
+        return QuickStep::Declined;
+    const int roomEnd = offset + static_cast<int>(length - kQuickBytes) + 1;
+    const int stop = std::min(trackEnd, std::min(high, roomEnd));
+    for (;;) {
+        if (at >= stop)
+            return at >= trackEnd ? QuickStep::Finished : QuickStep::Declined;
+        const unsigned char* bytes = window + (at - offset);
+        unsigned size;
+        unsigned delta = DecodeVarLen(bytes, size);
+        if (delta >= kPauseCheckFrom)
+            return QuickStep::Declined;
+
+        const unsigned char* event = bytes + size;
+        int first = event[0];
+        int statusBytes = first >> 7;       // 0 under running status
+        int keepRunning = statusBytes - 1;  // all bits set under running status
+        int status = (running & keepRunning) | (first & ~keepRunning);
+        unsigned count = ChannelDataBytes(status);
+        unsigned data0 = event[statusBytes];
+        unsigned data1 = count == 2 ? event[statusBytes + 1] : 0;
+        if (!IsChannelStatus(status) || ((data0 | data1) & kStatusBit))
+            return QuickStep::Declined;
+
+        int eventAt = at + static_cast<int>(size);
+        varLenSize = size;
+        position = eventAt;
+        self.OnDeltaTime(delta);
+        if (abort)
+            return QuickStep::Failed;
+        if (Moved(eventAt, running, window, offset, length, readerFlags)) {
+            if (ReadEvent(trackEnd) <= 0) {
+                trackStop = false;
+                return QuickStep::Failed;
+            }
+            return abort ? QuickStep::Failed : QuickStep::Moved;
+        }
+        eventStart = eventAt;
+        at = eventAt + statusBytes + static_cast<int>(count);
+        position = at;
+        runningStatus = running = status;
+        DispatchTo(self, status, data0, data1);
+        if (abort)
+            return QuickStep::Failed;
+        if (trackStop || progress != progressPercent || progressLow != low ||
+            Moved(at, running, window, offset, length, readerFlags))
+            return QuickStep::Moved;
+    }
+}
+
+// A decoded channel message to its callback; data1 is 0 for one-byte messages. Always inline: in
+// the quick loop of a final class the callbacks then inline too, and the loop keeps its registers.
+template <class Self>
+[[gnu::always_inline]] inline void MidiReader::DispatchTo(Self& self, int status, unsigned data0, unsigned data1)
+{
+    using namespace MidiBytes;
+    int channel = status & kChannelMask;
+    int first = static_cast<int>(data0);
+    int second = static_cast<int>(data1);
+    switch (status & kMessageMask) {
+    case kNoteOff:
+        return self.OnNoteOff(channel, first, second);
+    case kNoteOn:
+        if (second == 0)
+            return self.OnNoteOff(channel, first, second);
+        return self.OnNoteOn(channel, first, second);
+    case kPolyPressure:
+        return self.OnPolyPressure(channel, first, second);
+    case kController:
+        if (flags & GenericControllers)
+            return self.OnController(channel, first, second);
+        return DeliverControllerTo(self, channel, first, second);
+    case kProgramChange:
+        return self.OnProgramChange(channel, first);
+    case kChannelPressure:
+        return self.OnChannelPressure(channel, first);
+    default:
+        return self.OnPitchBend(channel, second * 128 + first);
+    }
+}
+
+// A controller to its own callback where it has one, else to OnController. RPN MSB, which may start
+// a pitch-bend range, is told apart first: it is rare, and then a class whose controller callbacks
+// all do the same needs no jump for the rest.
+template <class Self> void MidiReader::DeliverControllerTo(Self& self, int channel, int controller, int value)
+{
+    using namespace MidiBytes;
+    if (controller == kCcRpnMsb)
+        return DeliverRpnMsb(kController | channel, value);
+    switch (controller) {
+    case kCcBankSelect:
+        return self.OnBankSelect(channel, value);
+    case kCcModulation:
+        return self.OnModulation(channel, value);
+    case kCcBreath:
+        return self.OnBreath(channel, value);
+    case kCcFootController:
+        return self.OnFootController(channel, value);
+    case kCcPortamentoTime:
+        return self.OnPortamentoTime(channel, value);
+    case kCcDataEntry:
+        return self.OnDataEntry(channel, value);
+    case kCcVolume:
+        return self.OnVolume(channel, value);
+    case kCcPan:
+        return self.OnPan(channel, value);
+    case kCcExpression:
+        return self.OnExpression(channel, value);
+    case kCcBankSelectLsb:
+        return self.OnBankSelectLsb(channel, value);
+    case kCcSustain:
+        return self.OnSustain(channel, value);
+    case kCcReverb:
+        return self.OnReverb(channel, value);
+    case kCcChorus:
+        return self.OnChorus(channel, value);
+    case kCcDataIncrement:
+        return self.OnDataIncrement(channel, value);
+    case kCcDataDecrement:
+        return self.OnDataDecrement(channel, value);
+    case kCcRpnLsb:
+        return self.OnRpnLsb(channel, value);
+    default:
+        return self.OnController(channel, controller, value);
+    }
+}

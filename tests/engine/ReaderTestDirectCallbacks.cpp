@@ -1,0 +1,161 @@
+// Reader tests: the quick track loop, with virtual or direct callbacks, reports exactly what the
+// general loop reports event by event, also when the callbacks move the reader, stop it or change
+// its flags midway.
+#include <gtest/gtest.h>
+
+#include "tests/engine/ReaderTestSupport.h"
+#include "tests/support/Dice.h"
+
+namespace {
+
+// A track of every kind of channel message in random order, with running status, an occasional
+// text event and system exclusive message, and pitch-bend-range sequences: several windows long.
+Bytes MixedTrack(int events)
+{
+    static const int kControllers[] = {0, 1, 7, 10, 11, 64, 91, 93, 100, 101, 6, 16, 121};
+    Dice dice(7);
+    Bytes track;
+    int running = -1;
+    auto put = [&](int delta, int status, Bytes data) {
+        Bytes event = VarLen(static_cast<uint32_t>(delta));
+        if (status != running || dice.Roll(8) == 0)
+            event.push_back(static_cast<unsigned char>(status));
+        running = status;
+        event.insert(event.end(), data.begin(), data.end());
+        track.insert(track.end(), event.begin(), event.end());
+    };
+    for (int i = 0; i < events; ++i) {
+        int channel = dice.Roll(3);
+        int delta = dice.Roll(4) == 0 ? dice.Roll(300) : 0;
+        unsigned char value = static_cast<unsigned char>(dice.Roll(128));
+        switch (dice.Roll(12)) {
+        case 0:
+            put(delta, 0xB0 | channel, {static_cast<unsigned char>(kControllers[dice.Roll(13)]), value});
+            break;
+        case 1:
+            put(delta, 0xB0 | channel, {101, 0});
+            put(0, 0xB0 | channel, {100, 0});
+            put(0, 0xB0 | channel, {6, 2});
+            break;
+        case 2:
+            put(delta, 0xC0 | channel, {value});
+            break;
+        case 3:
+            put(delta, 0xE0 | channel, {value, static_cast<unsigned char>(dice.Roll(128))});
+            break;
+        case 4:
+            put(delta, 0xD0 | channel, {value});
+            break;
+        case 5:
+            track.insert(track.end(), {0x00, 0xFF, 0x01, 0x02, 'h', 'i'});
+            running = -1;  // keep the generator simple: a status byte follows
+            break;
+        case 6:
+            track.insert(track.end(), {0x00, 0xF0, 0x03, 0x43, 0x10, 0xF7});
+            running = -1;
+            break;
+        default:
+            put(delta, (dice.Roll(2) ? 0x90 : 0x80) | channel, {static_cast<unsigned char>(36 + dice.Roll(48)), value});
+            break;
+        }
+    }
+    return Concat({track, EndOfTrack()});
+}
+
+enum class Move { None, SkipInDelta, PeekFarInDelta, AbortInNote, StopTrackInNote, GenericFromController };
+
+// Does its move at the callback of its kind that comes at the given count.
+template <class Base> class MovingReader : public Base {
+public:
+    using Base::Base;
+    Move move = Move::None;
+    int at = 0;
+
+    void OnDeltaTime(unsigned delta) override
+    {
+        Base::OnDeltaTime(delta);
+        if (Due(Move::SkipInDelta))
+            this->Skip(3);
+        if (Due(Move::PeekFarInDelta))
+            this->Peek(1500);
+    }
+    void OnNoteOn(int channel, int note, int velocity) override
+    {
+        Base::OnNoteOn(channel, note, velocity);
+        if (Due(Move::AbortInNote))
+            this->abort = true;
+        if (Due(Move::StopTrackInNote))
+            this->trackStop = true;
+    }
+    void OnController(int channel, int controller, int value) override
+    {
+        Base::OnController(channel, controller, value);
+        if (Due(Move::GenericFromController))
+            this->flags |= GenericControllers;
+    }
+
+private:
+    int m_calls = 0;
+    bool Due(Move kind) { return move == kind && ++m_calls == at; }
+};
+
+class VirtualMovingReader final : public MovingReader<RecordingReader> {
+public:
+    using MovingReader::MovingReader;
+};
+
+class DirectMovingReader final : public DirectCallbacks<DirectMovingReader, MovingReader<RecordingReader>> {
+public:
+    using DirectCallbacks::DirectCallbacks;
+};
+
+// Every event the general way: the reference for the quick loop.
+class OneByOneMovingReader final : public MovingReader<RecordingReader> {
+public:
+    using MovingReader::MovingReader;
+
+protected:
+    QuickStep ReadQuickEvents(int) override { return QuickStep::Declined; }
+};
+
+template <class Reader> std::pair<bool, std::vector<std::string>> ReadMoving(const std::string& path, Move move, int at)
+{
+    Reader reader(path.c_str());
+    reader.move = move;
+    reader.at = at;
+    bool ok = reader.ReadFile();
+    return {ok, reader.Texts()};
+}
+
+TEST(ReaderQuickLoop, ReportsWhatTheGeneralLoopDoesWhateverTheCallbacksDo)
+{
+    TempDir dir;
+    std::string path = dir.File("mixed.mid");
+    SmfBuilder::WriteFileBytes(path, SmfBuilder().Header(0, 1, 96).Track(MixedTrack(3000)).Build());
+    const struct {
+        Move move;
+        int at;
+    } cases[] = {
+        {Move::None, 0},
+        {Move::SkipInDelta, 5},
+        {Move::SkipInDelta, 700},
+        {Move::PeekFarInDelta, 9},
+        {Move::PeekFarInDelta, 1200},
+        {Move::AbortInNote, 400},
+        {Move::StopTrackInNote, 300},
+        {Move::GenericFromController, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("move " + std::to_string(static_cast<int>(c.move)) + " at " + std::to_string(c.at));
+        auto expected = ReadMoving<OneByOneMovingReader>(path, c.move, c.at);
+        auto virtualCalls = ReadMoving<VirtualMovingReader>(path, c.move, c.at);
+        auto direct = ReadMoving<DirectMovingReader>(path, c.move, c.at);
+        EXPECT_EQ(virtualCalls.first, expected.first);
+        EXPECT_EQ(virtualCalls.second, expected.second);
+        EXPECT_EQ(direct.first, expected.first);
+        EXPECT_EQ(direct.second, expected.second);
+        EXPECT_GT(expected.second.size(), c.move == Move::None ? 5000u : 10u);
+    }
+}
+
+}  // namespace
