@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <queue>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,7 @@ std::string Difference(const Event* expected, const Event* found)
            conversion_check::Describe(found);
 }
 
-bool Same(const Event* expected, const Event* found)
+inline bool Same(const Event* expected, const Event* found)
 {
     return expected && found ? conversion_check::Same(*expected, *found) : expected == found;
 }
@@ -53,7 +54,7 @@ public:
 
 // Tracks one after the other on one time line, as a single song (the split's source), with an
 // event that comes first at time 0 when given (a song file's tempo). One cursor at a time.
-class ChainedTracks : public EventSource {
+class ChainedTracks final : public EventSource {
 public:
     ChainedTracks(const TrackTable& table, std::vector<Span> spans, const Event* firstEvent = nullptr,
                   unsigned window = kLargestWindow)
@@ -64,15 +65,24 @@ public:
             m_pendingFirst = true;
         }
     }
-    const Event* Next() override
+    // Always inline (the compiler would not): most events come from the current track's cursor.
+    [[gnu::always_inline]] const Event* Next() override
+    {
+        if (!m_pendingFirst && m_cursor && m_cursor->Next())
+            return &m_cursor->current;
+        return FirstOrNextTrack();
+    }
+    bool Failed() const override { return m_failed; }
+
+private:
+    // The first event, or once the current track has no more, the next track's first.
+    const Event* FirstOrNextTrack()
     {
         if (m_pendingFirst) {
             m_pendingFirst = false;
             return &m_first;
         }
         for (;;) {
-            if (m_cursor && m_cursor->Next())
-                return &m_cursor->current;
             if (m_cursor && m_cursor->failed) {
                 m_failed = true;
                 return nullptr;
@@ -82,11 +92,11 @@ public:
             const int64_t start = m_cursor ? m_cursor->Time() : 0;
             m_cursor.reset();
             m_cursor = std::make_unique<TrackCursor>(m_table, m_spans[m_next++], start, m_window);
+            if (m_cursor->Next())
+                return &m_cursor->current;
         }
     }
-    bool Failed() const override { return m_failed; }
 
-private:
     const TrackTable& m_table;
     std::vector<Span> m_spans;
     unsigned m_window;
@@ -97,94 +107,164 @@ private:
     bool m_failed = false;
 };
 
-// Every track at once, merged by time; on equal times the lower track first. The cursors play a
-// tournament: each inner node keeps the loser of its match, so the next event costs one match per
-// level on the taken cursor's path, and none when that cursor's next event is at the same time (no
-// lower track can have one there then: each of theirs would have come first).
-class MergedTracks : public EventSource {
+// Every track at once, merged by time; on equal times the lower track first. The tracks wait on a
+// wheel of time slots: a slot has a bit for each track whose next event is at its time. The current
+// time's slot is taken a word of bits at a time, its tracks in order, each with all its events at
+// that time; a track that moves on sets its bit in a later slot, so the cost of an event does not
+// grow with the number of tracks. A track whose next event lies beyond the wheel waits in a heap by
+// time until the wheel reaches it.
+class MergedTracks final : public EventSource {
 public:
     explicit MergedTracks(const TrackTable& table)
+        : m_words(std::max<size_t>((table.spans.size() + kBitsPerWord - 1) / kBitsPerWord, 1)),
+          m_slotCount(SlotsFor(m_words)),
+          m_word(m_words - 1)
     {
         const unsigned window = WindowFor(table.spans.size());
         for (const Span& span : table.spans)
             m_cursors.push_back(std::make_unique<TrackCursor>(table, span, 0, window));
-        while (m_leaves < m_cursors.size())
-            m_leaves *= 2;
-        m_times.assign(m_leaves, kEnded);
+        m_bits.assign(m_slotCount * m_words, 0);
+        m_occupied.assign((m_slotCount + kBitsPerWord - 1) / kBitsPerWord, 0);
         for (size_t track = 0; track < m_cursors.size(); ++track)
-            Load(track);
-        Play();
+            Place(track, Load(track));
+        NextTrack();
     }
-    const Event* Next() override
+    // Always inline, into the comparison loop: it is called once per event.
+    [[gnu::always_inline]] const Event* Next() override
     {
         if (m_taken) {
-            const int64_t time = m_times[m_winner];
-            Load(m_winner);
-            if (m_times[m_winner] != time)
-                Replay(m_winner);
+            // A track stays while its events keep the time: every lower track's came first.
+            const int64_t time = Load(m_track);
+            if (time != m_now) {
+                Place(m_track, time);
+                NextTrack();
+            }
         }
-        m_taken = m_times[m_winner] != kEnded;
-        return m_taken ? &m_cursors[m_winner]->current : nullptr;
+        m_taken = m_track < m_cursors.size();
+        return m_taken ? &m_cursors[m_track]->current : nullptr;
     }
     bool Failed() const override { return m_failed; }
 
 private:
+    using Word = uint64_t;
+    static constexpr size_t kBitsPerWord = 64;
     static constexpr int64_t kEnded = std::numeric_limits<int64_t>::max();
+    // The wheel's bits take about this much, in 64 to 1024 slots (512 KiB for 65535 tracks).
+    static constexpr size_t kWheelBytes = 256u << 10;
+    static constexpr size_t kFewestSlots = kBitsPerWord;
+    static constexpr size_t kMostSlots = 1024;
 
-    // The time of the cursor's next event, or kEnded.
-    void Load(size_t track)
+    static size_t SlotsFor(size_t words)
+    {
+        size_t slots = kFewestSlots;
+        while (slots < kMostSlots && 2 * slots * words * sizeof(Word) <= kWheelBytes)
+            slots *= 2;
+        return slots;
+    }
+    size_t Slot(int64_t time) const { return static_cast<size_t>(time) & (m_slotCount - 1); }
+    static size_t LowestBit(Word bits) { return static_cast<size_t>(__builtin_ctzll(bits)); }
+
+    // The time of the track's next event, or kEnded.
+    int64_t Load(size_t track)
     {
         TrackCursor& cursor = *m_cursors[track];
-        m_times[track] = cursor.Next() ? cursor.current.time : kEnded;
+        if (cursor.Next())
+            return cursor.current.time;
         m_failed = m_failed || cursor.failed;
+        return kEnded;
     }
-    // Every match from the leaves up.
-    void Play()
+    // The track waits for its next event at time, after the current time.
+    void Place(size_t track, int64_t time)
     {
-        std::vector<unsigned> winners(2 * m_leaves);
-        for (unsigned leaf = 0; leaf < m_leaves; ++leaf)
-            winners[m_leaves + leaf] = leaf;
-        m_losers.resize(m_leaves);
-        for (size_t node = m_leaves - 1; node > 0; --node) {
-            winners[node] = winners[2 * node];
-            m_losers[node] = winners[2 * node + 1];
-            int64_t time = m_times[winners[node]];
-            Match(node, winners[node], time, false);
+        if (time == kEnded)
+            return;
+        if (static_cast<uint64_t>(time - m_now) >= m_slotCount) {
+            m_later.push({time, track});
+            m_laterTime = m_later.top().first;
+            return;
         }
-        m_winner = winners[1];
+        const size_t slot = Slot(time);
+        m_bits[slot * m_words + track / kBitsPerWord] |= Word{1} << track % kBitsPerWord;
+        m_occupied[slot / kBitsPerWord] |= Word{1} << slot % kBitsPerWord;
     }
-    // The matches on the path of a cursor whose time changed.
-    void Replay(unsigned track)
+    // The next track of the current time's slot, else the first of the next time's; none at the end.
+    // Always inline: most often the next track is in the word being taken; the rest is a call.
+    [[gnu::always_inline]] void NextTrack()
     {
-        unsigned winner = track;
-        int64_t time = m_times[track];
-        size_t child = m_leaves + track;
-        for (size_t node = child / 2; node > 0; child = node, node /= 2)
-            Match(node, winner, time, child & 1);
-        m_winner = winner;
+        if (m_taking == 0 && !TakeWord()) {
+            m_track = m_cursors.size();
+            return;
+        }
+        m_track = m_word * kBitsPerWord + LowestBit(m_taking);
+        m_taking &= m_taking - 1;
     }
-    // The winner of the node's loser and winner into winner (and time), the other into the node.
-    // Every track on a node's left is lower than every one on its right, so a tie goes to the node's
-    // loser when winner comes up from the right. Without branches, as which one wins is as good as
-    // random; the nodes' loads do not wait for the matches below them.
-    void Match(size_t node, unsigned& winner, int64_t& time, bool winnerFromRight)
+    // The next word with tracks of the current slot, else of the next time's; false at the end.
+    [[gnu::noinline]] bool TakeWord()
     {
-        const unsigned other = m_losers[node];
-        const int64_t otherTime = m_times[other];
-        // Times are not negative, so the one subtracted cannot wrap.
-        // All ones when the other wins, else none: selects by mask, which no compiler makes a branch.
-        const int64_t otherWins = -static_cast<int64_t>(otherTime - static_cast<int64_t>(winnerFromRight) < time);
-        const unsigned trackMask = static_cast<unsigned>(otherWins);
-        m_losers[node] = (winner & trackMask) | (other & ~trackMask);
-        winner = (other & trackMask) | (winner & ~trackMask);
-        time = (otherTime & otherWins) | (time & ~otherWins);
+        while (m_taking == 0) {
+            if (++m_word == m_words) {
+                if (!MoveOn())
+                    return false;
+                m_word = 0;
+            }
+            Word& bits = m_bits[Slot(m_now) * m_words + m_word];
+            m_taking = bits;
+            bits = 0;  // no track comes into the current slot while it is taken
+        }
+        return true;
+    }
+    // How far after from the first slot with a track lies, 1 to the slot count less one; 0 for none.
+    size_t NextOccupied(size_t from) const
+    {
+        const size_t words = m_occupied.size();  // a power of two
+        for (size_t ahead = 1; ahead < m_slotCount; ahead += kBitsPerWord) {
+            // The next 64 slots as one word, from the two they lie in: a branch only when none has a
+            // track, which the processor can foresee in most files.
+            const size_t slot = (from + ahead) & (m_slotCount - 1);
+            const size_t shift = slot % kBitsPerWord;
+            const Word high = m_occupied[(slot / kBitsPerWord + 1) & (words - 1)];
+            const Word occupied = m_occupied[slot / kBitsPerWord] >> shift | (high << 1) << (kBitsPerWord - 1 - shift);
+            if (occupied != 0) {
+                const size_t found = ahead + LowestBit(occupied);
+                return found < m_slotCount ? found : 0;
+            }
+        }
+        return 0;
+    }
+    // The current time's slot is taken: on to the next time a track waits for, on the wheel or in the
+    // heap, and from the heap onto the wheel every track whose time the wheel then reaches. False
+    // when no track waits.
+    bool MoveOn()
+    {
+        const size_t slot = Slot(m_now);
+        m_occupied[slot / kBitsPerWord] &= ~(Word{1} << slot % kBitsPerWord);
+        const size_t ahead = NextOccupied(slot);
+        int64_t next = ahead > 0 ? m_now + static_cast<int64_t>(ahead) : kEnded;
+        next = std::min(next, m_laterTime);
+        if (next == kEnded)
+            return false;
+        m_now = next;
+        while (static_cast<uint64_t>(m_laterTime - m_now) < m_slotCount) {
+            const auto [time, track] = m_later.top();
+            m_later.pop();
+            m_laterTime = m_later.empty() ? kEnded : m_later.top().first;
+            Place(track, time);
+        }
+        return true;
     }
 
     std::vector<std::unique_ptr<TrackCursor>> m_cursors;
-    unsigned m_leaves = 1;
-    std::vector<int64_t> m_times;    // by leaf: its cursor's next time; kEnded at its end and past the cursors
-    std::vector<unsigned> m_losers;  // by inner node, from 1: a leaf
-    unsigned m_winner = 0;
+    const size_t m_words;          // per slot
+    const size_t m_slotCount;      // a power of two
+    std::vector<Word> m_bits;      // by slot, then by track
+    std::vector<Word> m_occupied;  // a bit for each slot with a track
+    // The tracks whose next event is beyond the wheel, earliest first.
+    std::priority_queue<std::pair<int64_t, size_t>, std::vector<std::pair<int64_t, size_t>>, std::greater<>> m_later;
+    int64_t m_laterTime = kEnded;  // the first of them, kEnded for none
+    int64_t m_now = -1;            // the current time; at first the one before every event's, with no track
+    size_t m_word;                 // the word of the current slot being taken
+    Word m_taking = 0;             // its tracks not yet taken
+    size_t m_track = 0;            // the current track, or m_cursors.size() when every track has ended
     bool m_taken = false;
     bool m_failed = false;
 };
@@ -259,26 +339,26 @@ private:
     }
     ChainedTracks ResultTrack(size_t track) { return ChainedTracks(m_result, {m_result.spans[track]}); }
 
-    static std::string Streams(EventSource& expected, EventSource& found)
+    // A template over the final sources, so that each event's calls are inline.
+    template <typename Expected, typename Found> static std::string Streams(Expected& expected, Found& found)
     {
         for (;;) {
             const Event* wanted = expected.Next();
             const Event* got = found.Next();
-            if (std::string unreadable = Unreadable(expected, found); !unreadable.empty())
-                return unreadable;
+            if (expected.Failed() || found.Failed())
+                return Unreadable(expected, found);
             if (!Same(wanted, got))
                 return Difference(wanted, got);
             if (!wanted)
                 return {};
         }
     }
-    static std::string Unreadable(const EventSource& expected, const EventSource& found)
+    // Which of the two failed.
+    static std::string Unreadable(const EventSource& expected, const EventSource&)
     {
         if (expected.Failed())
             return "the source cannot be read to its end";
-        if (found.Failed())
-            return "the converted file cannot be read to its end";
-        return {};
+        return "the converted file cannot be read to its end";
     }
 
     // Each channel event of the source in the track of its channel, every other event in the first.

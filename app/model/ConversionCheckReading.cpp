@@ -100,6 +100,86 @@ TrackCursor::TrackCursor(const TrackTable& table, Span span, int64_t startTime, 
     Seek(span.first);
 }
 
+bool TrackCursor::ReadOn()
+{
+    m_taken = 0;
+    m_batched = 0;
+    if (m_ended || position >= m_end)
+        return false;
+    if (!abort) {
+        DecodeBatch();
+        if (m_batched > 0)
+            return Next();
+    }
+    m_kept = false;
+    while (!m_kept) {
+        if (m_ended || position >= m_end)
+            return false;
+        // The deltas are read here, not by the track loop: its pause check would end a track early.
+        m_time += ReadVarLen();
+        if (abort || ReadEvent(m_end) <= 0 || abort) {
+            failed = true;
+            return false;
+        }
+    }
+    current.time = m_time;
+    return true;
+}
+
+// Up to kBatch events while each is a delta of at most kLargestDelta and a channel message with
+// sound data bytes, wholly in the window, decoded as the reader would give them (a note-on of
+// velocity 0 as a note-off); the first other event is left to the reader.
+void TrackCursor::DecodeBatch()
+{
+    constexpr unsigned kLongest = 4 + 3;  // the longest delta, a status and two data bytes
+    const uint64_t from = static_cast<unsigned>(position - windowOffset);
+    if (from + kLongest > windowLength)
+        return;
+    // Each event starts before the track's end, its longest form inside the window.
+    const unsigned char* at = buffer + from;
+    const unsigned char* const stop =
+        buffer + std::min<int64_t>(windowLength - kLongest + 1, int64_t{m_end} - windowOffset);
+    int running = runningStatus;
+    uint32_t time = 0;
+    unsigned batched = 0;
+    while (batched < kBatch && at < stop) {
+        unsigned delta = at[0];
+        unsigned size = 1;
+        if (delta & 0x80) {
+            delta &= 0x7F;
+            unsigned byte;
+            do {
+                byte = at[size++];
+                delta = delta << 7 | (byte & 0x7F);
+            } while ((byte & 0x80) && size < 4);
+        }
+        if (delta > kLargestDelta)
+            break;
+        const unsigned char* event = at + size;
+        const int statusBytes = event[0] >> 7;  // 0 under running status
+        const int keepRunning = statusBytes - 1;
+        int status = (running & keepRunning) | (event[0] & ~keepRunning);
+        const unsigned count = ChannelDataBytes(status);
+        const unsigned data0 = event[statusBytes];
+        const unsigned data1 = count == 2 ? event[statusBytes + 1] : 0;
+        if (!IsChannelStatus(status) || ((data0 | data1) & kStatusBit))
+            break;
+        running = status;
+        at = event + statusBytes + count;
+        if ((status & kMessageMask) == kNoteOn && data1 == 0)
+            status = kNoteOff | (status & kChannelMask);
+        time += delta;
+        m_batch[batched++] = {time, static_cast<unsigned>(status) | data0 << 8 | data1 << 16 | (count + 1) << 24};
+    }
+    if (batched > 0) {
+        position = windowOffset + static_cast<int>(at - buffer);
+        runningStatus = running;
+        m_batchStart = m_time;
+        m_time += time;
+        m_batched = static_cast<unsigned char>(batched);
+    }
+}
+
 // The stream's own window replaced by one of size bytes; the stream's stays when there is no room.
 void TrackCursor::UseWindow(unsigned size)
 {

@@ -82,22 +82,16 @@ public:
     TrackCursor(const TrackTable& table, Span span, int64_t startTime, unsigned windowLimit);
 
     // The next event into current; false at the track's end and for a damaged event (failed). Inline:
-    // it is called once per event.
+    // it is called once per event, and most events come from the batch decoded ahead.
     bool Next()
     {
-        m_kept = false;
-        while (!m_kept) {
-            if (m_ended || position >= m_end)
-                return false;
-            // The deltas are read here, not by the track loop: its pause check would end a track early.
-            m_time += ReadVarLen();
-            if (abort || ReadEvent(m_end) <= 0 || abort) {
-                failed = true;
-                return false;
-            }
+        if (m_taken < m_batched) {
+            const Decoded& next = m_batch[m_taken++];
+            current.time = m_batchStart + next.time;
+            current.head = next.head;
+            return true;
         }
-        current.time = m_time;
-        return true;
+        return ReadOn();
     }
     // The time after the last delta read, the end-of-track's included.
     int64_t Time() const { return m_time; }
@@ -128,10 +122,30 @@ public:
     void OnStop() override { KeepShort(kStop); }
     void OnActiveSensing() override { KeepShort(kActiveSensing); }
 
-    Event current;
+    // The event, the failure and the batch's count and start on one cache line: a merge of many
+    // cursors touches these for each event, the rest of a cursor once a batch.
+    alignas(64) Event current;
     bool failed = false;
 
 private:
+    unsigned char m_taken = 0;
+    unsigned char m_batched = 0;
+    int64_t m_batchStart = 0;  // the time before the batch's first delta
+
+    // A short event decoded ahead, at its time after the batch's start.
+    struct Decoded {
+        uint32_t time;
+        uint32_t head;
+    };
+    // Enough that one cursor's state and window stay in the caches for a while in a merge of many
+    // (16 measured about a tenth slower); with deltas up to kLargestDelta, its times fit in 32 bits.
+    static constexpr unsigned kBatch = 32;
+    static constexpr uint32_t kLargestDelta = 0x07FFFFFF;  // larger ones are read one at a time
+    static_assert(uint64_t{kBatch} * kLargestDelta <= UINT32_MAX, "a batch's times fit in 32 bits");
+
+    // Next once the batch is taken: a new batch, or one event read by the reader.
+    bool ReadOn();
+    void DecodeBatch();
     void UseWindow(unsigned size);
     void KeepShort(unsigned status)
     {
@@ -158,6 +172,7 @@ private:
     bool m_kept = false;
     std::unique_ptr<unsigned char[]> m_window;
     std::vector<unsigned char> m_copy;  // a long event read from the file, kept for the comparison
+    Decoded m_batch[kBatch];
 };
 
 }  // namespace conversion_check

@@ -2,6 +2,7 @@
 // the merge writes the earliest pending event of all tracks, one event at a time.
 #include "converters/trakmerg/TrackMerge.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,28 +30,40 @@ enum class Step {
     LookAheadFailed  // the bytes after a delta could not be read
 };
 
-// Called for every event, so the division is made only when bytesDone has left the range of the
-// percentage last computed.
-void ReportPercentage()
-{
-    TrackMergeState& m = mergeState;
-    if (m.bytesDone >= m.percentFrom && m.bytesDone < m.percentUntil)
-        return;
-    int percent = 0;
-    m.percentFrom = 0;
-    m.percentUntil = INT64_MAX;
-    if (m.bytesTotal != 0) {
-        percent = static_cast<int>(m.bytesDone * 100 / m.bytesTotal);
-        m.percentFrom = (percent * m.bytesTotal + 99) / 100;
-        m.percentUntil = ((percent + 1) * m.bytesTotal + 99) / 100;
+// The percentage of the track bytes merged, checked before every event: the division is made only
+// when the bytes done leave the range of the percentage last computed.
+class PercentageReport {
+public:
+    void Update(int64_t bytesDone)
+    {
+        if (bytesDone < m_from || bytesDone >= m_until)
+            Recompute(bytesDone);
     }
-    if (percent == m.lastPercent)
-        return;
-    if (!m.quiet)
-        std::fprintf(stderr, "%d%%\r", percent);
-    m.lastPercent = percent;
-    ReportConverterProgress(percent);
-}
+
+private:
+    void Recompute(int64_t bytesDone)
+    {
+        const int64_t total = mergeState.bytesTotal;
+        int percent = 0;
+        m_from = 0;
+        m_until = INT64_MAX;
+        if (total != 0) {
+            percent = static_cast<int>(bytesDone * 100 / total);
+            m_from = (percent * total + 99) / 100;
+            m_until = ((percent + 1) * total + 99) / 100;
+        }
+        if (percent == m_last)
+            return;
+        if (!mergeState.quiet)
+            std::fprintf(stderr, "%d%%\r", percent);
+        m_last = percent;
+        ReportConverterProgress(percent);
+    }
+
+    int m_last = -1;
+    int64_t m_from = 0;  // bytes done from here up to m_until give m_last again
+    int64_t m_until = 0;
+};
 
 // Adds ticks to the output in pieces the writer takes as one delta each.
 void AddTicks(int64_t ticks)
@@ -97,33 +110,37 @@ bool PlaceTrackReaders(const char* sourcePath)
     return true;
 }
 
-// Writes track k's next event and moves the track on to the one after it.
-Step MergeEvent(int k)
-{
-    TrackMergeState& m = mergeState;
-    TrackMergeReader& reader = *m.trackReaders[k];
-    m.bytesDone -= m.trackPos[k];
-    AddTicks(m.trackTime[k] - m.lastTime);
-    m.lastTime = m.trackTime[k];
+// One track in the merge: its reader stands at its next event, which comes at time.
+struct TrackCursor {
+    TrackMergeReader* reader;
+    int end;  // where the track's data ends
+    int number;
+    int64_t time;
+};
 
-    reader.Seek(m.trackPos[k]);
-    if (reader.ReadEvent(m.trackEnd[k]) <= 0)
+// Writes the track's next event and moves it on to the one after it; done: the track has no more.
+// moved: the bytes the track moved on by that count towards the percentage.
+Step MergeEvent(TrackCursor& track, int64_t lastTime, bool& done, int& moved)
+{
+    TrackMergeReader& reader = *track.reader;
+    const int start = reader.position;
+    if (reader.ReadEvent(track.end) <= 0)
         return Step::DamagedEvent;
-    if (reader.position >= m.trackEnd[k]) {
-        m.trackReaders[k].reset();
-    } else {
-        m.trackTime[k] += reader.ReadVarLen();
-        m.trackPos[k] = reader.position;
-        // An end-of-track with a zero delta adds no time: finishing the track here spares a turn.
-        if (m.trackPos[k] + 3 <= m.trackEnd[k]) {
-            const unsigned char* next = reader.Get(3);
-            if (!next)
-                return Step::LookAheadFailed;
-            if (std::memcmp(next, kEndOfTrack, sizeof kEndOfTrack) == 0 && m.trackTime[k] == m.lastTime)
-                m.trackReaders[k].reset();
-        }
+    done = reader.position >= track.end;
+    moved = 0;
+    if (done)
+        return Step::Merged;
+    track.time += reader.ReadVarLen();
+    const int next = reader.position;
+    moved = next - start;
+    // An end-of-track with a zero delta adds no time: finishing the track here spares a turn.
+    if (next + 3 <= track.end) {
+        const unsigned char* bytes = reader.Get(3);
+        if (!bytes)
+            return Step::LookAheadFailed;
+        reader.Seek(next);
+        done = std::memcmp(bytes, kEndOfTrack, sizeof kEndOfTrack) == 0 && track.time == lastTime;
     }
-    m.bytesDone += m.trackPos[k];
     return Step::Merged;
 }
 
@@ -154,27 +171,41 @@ bool PrepareSource(const char* sourcePath)
 Step MergeAll()
 {
     TrackMergeState& m = mergeState;
-    m.writer->WriteHeader(0, 1, m.scanner->division);
-    m.writer->BeginTrack();
-    m.lastTime = 0;
-    PendingTracks pending(m.trackTime);
+    MidiWriter& writer = *m.writer;
+    writer.WriteHeader(0, 1, m.scanner->division);
+    writer.BeginTrack();
+    std::array<TrackCursor, kMaxTracks> tracks;
+    PendingTracks pending;
+    int count = 0;
     for (int i = 0; i < m.trackCount; ++i) {
-        if (m.trackReaders[i])
-            pending.Add(i);
+        if (TrackMergeReader* reader = m.trackReaders[i].get()) {
+            tracks[count++] = {reader, m.trackEnd[i], i, m.trackTime[i]};
+            pending.Add(m.trackTime[i]);
+        }
     }
     pending.Start();
+    PercentageReport percentage;
+    int64_t bytesDone = m.bytesDone;
+    int64_t lastTime = 0;
     for (;;) {
-        ReportPercentage();
+        percentage.Update(bytesDone);
         if (pending.Empty())
             return Step::Merged;
-        int k = pending.First();
-        Step step = MergeEvent(k);
+        TrackCursor& track = tracks[pending.First()];
+        AddTicks(track.time - lastTime);
+        lastTime = track.time;
+        bool done = false;
+        int moved = 0;
+        Step step = MergeEvent(track, lastTime, done, moved);
         if (step != Step::Merged)
             return step;
-        if (m.trackReaders[k])
-            pending.FirstMoved();
-        else
+        bytesDone += moved;
+        if (done) {
+            m.trackReaders[track.number].reset();
             pending.RemoveFirst();
+        } else if (track.time != lastTime) {
+            pending.FirstMovedTo(track.time);
+        }
     }
 }
 

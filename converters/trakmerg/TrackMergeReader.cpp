@@ -47,6 +47,7 @@ void TrackMergeReader::OnProgramChange(int channel, int program)
 {
     Output().WriteProgramChange(channel, program);
     channelStates[channel].program = trackState.program = program;
+    Recorded(channel);
 }
 
 void TrackMergeReader::OnController(int channel, int controller, int value)
@@ -56,6 +57,7 @@ void TrackMergeReader::OnController(int channel, int controller, int value)
     if (controller < ChannelState::kNumbers) {
         channelStates[channel].controllers[controller] = trackState.controllers[controller] = value;
         m_setControllers.Add(controller);
+        Recorded(channel);
     }
 }
 
@@ -75,6 +77,7 @@ void TrackMergeReader::OnPitchBend(int channel, int value)
 {
     Output().WritePitchBend(channel, value);
     channelStates[channel].pitchBend = trackState.pitchBend = value;
+    Recorded(channel);
 }
 
 void TrackMergeReader::OnPolyPressure(int channel, int note, int value)
@@ -83,6 +86,7 @@ void TrackMergeReader::OnPolyPressure(int channel, int note, int value)
     if (note < ChannelState::kNumbers) {
         channelStates[channel].polyPressure[note] = trackState.polyPressure[note] = value;
         m_setPolyPressures.Add(note);
+        Recorded(channel);
     }
 }
 
@@ -90,6 +94,7 @@ void TrackMergeReader::OnChannelPressure(int channel, int value)
 {
     Output().WriteChannelPressure(channel, value);
     channelStates[channel].channelPressure = trackState.channelPressure = value;
+    Recorded(channel);
 }
 
 void TrackMergeReader::OnSongPosition(int value)
@@ -142,10 +147,24 @@ void TrackMergeReader::OnSysex(unsigned length, const unsigned char* data)
     Output().WriteSysex(length, data);
 }
 
+// This track has set a value on channel, in both records. Where the two were in step they stay so;
+// the records of any other channel are no longer known to match this track's.
+void TrackMergeReader::Recorded(int channel)
+{
+    uint64_t& changes = channelChanges[channel];
+    bool stays = channel == m_inStepChannel && changes == m_inStepChanges;
+    ++changes;
+    m_inStepChannel = stays ? channel : kNoChannel;
+    m_inStepChanges = changes;
+}
+
 // Through this reader's own callbacks, so each value re-sent is written and both records follow.
 // The first event takes the note's pending delta; the rest and the note follow at delta 0.
 void TrackMergeReader::Refresh(int channel)
 {
+    // In step: every value this track has set is the channel's too, so none would be re-sent.
+    if (channel == m_inStepChannel && channelChanges[channel] == m_inStepChanges)
+        return;
     // Ascending numbers, controllers first; only those this track has set can need a refresh.
     const ChannelState& output = channelStates[channel];
     for (int i : m_setControllers) {
@@ -162,4 +181,6 @@ void TrackMergeReader::Refresh(int channel)
         OnPitchBend(channel, trackState.pitchBend);
     if (NeedsRefresh(trackState.program, output.program))
         OnProgramChange(channel, trackState.program);
+    m_inStepChannel = channel;
+    m_inStepChanges = channelChanges[channel];
 }

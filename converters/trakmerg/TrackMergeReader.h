@@ -2,13 +2,14 @@
 // to the merged output, keeping what the output's channel and this track last set.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "converters/trakmerg/ChannelState.h"
 #include "converters/trakmerg/UsedNumbers.h"
 #include "engine/MidiReader.h"
 
-class TrackMergeReader : public MidiReader {
+class TrackMergeReader final : public MidiReader {
 public:
     // Reads through its own window over a handle of its own, or over file (shared, not owned) when
     // given. number (from 1) names the track in the reader's warnings.
@@ -42,7 +43,15 @@ public:
     ChannelState trackState;
 
 private:
+    static constexpr int kNoChannel = -1;
+
+    void Recorded(int channel);
     void Refresh(int channel);
+
+    // The channel whose record matches trackState in every value this track has set, as of the
+    // channel's m_inStepChanges-th change; kNoChannel when none is known to.
+    int m_inStepChannel = kNoChannel;
+    uint64_t m_inStepChanges = 0;
 
     // The entries of trackState's controllers and polyPressure that are set.
     UsedNumbers m_setControllers;

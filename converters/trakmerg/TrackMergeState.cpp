@@ -8,6 +8,7 @@
 #include "engine/MidiWriter.h"
 
 std::array<ChannelState, MidiBytes::kChannels> channelStates;
+std::array<uint64_t, MidiBytes::kChannels> channelChanges;
 TrackMergeState mergeState;
 
 TrackMergeState::TrackMergeState() = default;
@@ -46,12 +47,9 @@ void TrackMergeState::Reset()
     exact = false;
     bytesDone = 0;
     bytesTotal = 0;
-    lastTime = 0;
-    lastPercent = -1;
-    percentFrom = 0;
-    percentUntil = 0;
     writeFailed = false;
     for (ChannelState& state : channelStates) {
         state.Clear();
     }
+    channelChanges.fill(0);
 }

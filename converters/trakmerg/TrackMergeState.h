@@ -16,6 +16,9 @@ class TrackMergeScanner;
 
 // What the merged output last received on each channel, from whichever track.
 extern std::array<ChannelState, MidiBytes::kChannels> channelStates;
+// How many times each channel's record has changed, so that a track can tell that no other track
+// has changed it since the track last refreshed there.
+extern std::array<uint64_t, MidiBytes::kChannels> channelChanges;
 
 struct TrackMergeState {
     TrackMergeState();
@@ -24,20 +27,17 @@ struct TrackMergeState {
     bool quiet = false;
     bool exact = false;
 
-    // Per track, from the scanner: where its data ends, where its next event starts (just past the
-    // delta) and that event's absolute time; and its reader, none once the track is finished.
+    // Per track, from the scanner and the placing of the readers: where its data ends, where its first
+    // event starts (just past the delta) and that event's time; and its reader, none once the track is
+    // finished. During the merge each reader stands at its track's next event.
     int trackCount = 0;
     std::vector<int> trackEnd;
     std::vector<int> trackPos;
     std::vector<int64_t> trackTime;
     std::vector<std::unique_ptr<TrackMergeReader>> trackReaders;
 
-    int64_t bytesDone = 0;   // track bytes consumed, for the percentage
+    int64_t bytesDone = 0;   // track bytes consumed before the merge (the first deltas), for the percentage
     int64_t bytesTotal = 0;  // the sum of all track lengths
-    int64_t lastTime = 0;    // absolute time of the last event written
-    int lastPercent = -1;
-    int64_t percentFrom = 0;  // bytesDone from here up to percentUntil gives lastPercent again
-    int64_t percentUntil = 0;
 
     std::unique_ptr<MidiWriter> writer;
     bool writeFailed = false;  // set by the writer's destruction when bytes did not reach the file

@@ -29,7 +29,8 @@ def build_dump(src, work, name):
     engine = os.path.join(src, 'engine')
     binary = os.path.join(work, name)
     sources = [os.path.join(engine, f) for f in sorted(os.listdir(engine)) if f.endswith('.cpp')]
-    subprocess.run(['g++', '-std=c++17', '-O2', '-I', engine, '-I', os.path.join(here, '..', '..', 'tests', 'engine'),
+    # The build's own engine first, then this tree for the test reader the dump uses.
+    subprocess.run(['g++', '-std=c++17', '-O2', '-I', src, '-I', os.path.join(here, '..', '..'),
                     os.path.join(here, 'callback-dump.cpp')] + sources + ['-o', binary], check=True)
     return binary
 

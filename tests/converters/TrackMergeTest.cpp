@@ -270,3 +270,40 @@ TEST(TrackMergeTest, ExactResendsInTheOrderOfTheRecords)
                                  Event(0, {0xE0, 0x00, 0x40}), Event(0, {0xC0, 0x03}), Event(0, {0x90, 0x3C, 0x40}),
                                  EndOfTrack()})));
 }
+
+// A refresh that found nothing to re-send is skipped at the track's next note only while nothing
+// changed in between: a change by another track on the channel, or one by the track itself on
+// another channel, is re-sent even after the track has set something else on the note's channel.
+TEST(TrackMergeTest, ExactResendsWhatChangedSinceTheLastNote)
+{
+    const MergeCase cases[] = {
+        {"another_track_changed_the_channel",
+         SmfBuilder()
+             .Header(1, 2, 96)
+             .Track(Concat({Event(0, {0xB0, 0x07, 0x64}), Event(10, {0x90, 0x3C, 0x40}), Event(20, {0xB0, 0x0A, 0x05}),
+                            Event(10, {0x90, 0x3E, 0x40}), EndOfTrack()}))
+             .Track(Concat({Event(20, {0xB0, 0x07, 0x32}), EndOfTrack()}))
+             .Build(),
+         MergedFile(Concat({Event(0, {0xB0, 0x07, 0x64}), Event(10, {0x90, 0x3C, 0x40}), Event(10, {0xB0, 0x07, 0x32}),
+                            Event(10, {0xB0, 0x0A, 0x05}), Event(10, {0xB0, 0x07, 0x64}), Event(0, {0x90, 0x3E, 0x40}),
+                            EndOfTrack()}))},
+        {"the_track_changed_another_channel",
+         SmfBuilder()
+             .Header(1, 1, 96)
+             .Track(Concat({Event(0, {0xB0, 0x07, 0x64}), Event(10, {0x90, 0x3C, 0x40}), Event(10, {0xB1, 0x07, 0x32}),
+                            Event(0, {0xB0, 0x0A, 0x05}), Event(10, {0x90, 0x3E, 0x40}), EndOfTrack()}))
+             .Build(),
+         MergedFile(Concat({Event(0, {0xB0, 0x07, 0x64}), Event(10, {0x90, 0x3C, 0x40}), Event(10, {0xB1, 0x07, 0x32}),
+                            Event(0, {0xB0, 0x0A, 0x05}), Event(10, {0xB0, 0x07, 0x32}), Event(0, {0x90, 0x3E, 0x40}),
+                            EndOfTrack()}))},
+    };
+    for (const MergeCase& merge : cases) {
+        SCOPED_TRACE(merge.label);
+        TempDir dir;
+        SmfBuilder::WriteFileBytes(dir.File("in.mid"), merge.source);
+
+        ToolRun run = TrackMerge({"-exact", "-quiet"}, dir.File("in.mid"), dir.File("out.mid"));
+        EXPECT_EQ(run.result, 0);
+        EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out.mid")), merge.expected);
+    }
+}

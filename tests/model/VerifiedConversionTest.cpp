@@ -3,6 +3,7 @@
 // difference; correct conversions of every route pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -158,6 +159,147 @@ TEST(ConversionCheckTest, RealConversionsMatchAndChangedOnesDoNot)
                   "the converted file is of format " + std::to_string(tool.target));
         Falsify(out);
         EXPECT_FALSE(ConversionCheck::InPlace(in, kFormat0, out, tool.target).Matches());
+    }
+}
+
+// The merge's order, stated as a sort: by time, on equal times by track, a track's own events in
+// their order. 70 tracks (more than one word of track bits), all at tick 0, every other one twice
+// there, and all again after a pause longer than the merge's wheel of times, with texts among
+// them. The right order matches; a result that breaks it in any of those places gives the source's
+// event where the result's first went wrong.
+TEST(ConversionCheckTest, TheMergeTakesEqualTimesTrackByTrack)
+{
+    TempDir dir;
+    constexpr int kTracks = 70;
+    constexpr uint32_t kPause = 3000;
+    struct Timed {
+        uint32_t time;
+        int track;
+        Bytes event;
+    };
+    std::vector<Timed> events;
+    SmfBuilder source;
+    source.Header(1, -1, fixtures::kDivision);
+    for (int track = 0; track < kTracks; ++track) {
+        const auto channel = static_cast<unsigned char>(track % 16);
+        const auto key = static_cast<unsigned char>(track);
+        std::vector<Timed> own = {{0, track, {static_cast<unsigned char>(0x90 | channel), key, 0x40}}};
+        if (track % 2 == 0)
+            own.push_back({0, track, {static_cast<unsigned char>(0x90 | channel), key, 0x41}});
+        const uint32_t later = kPause + static_cast<uint32_t>(track % 4);
+        own.push_back({later, track, {static_cast<unsigned char>(0xB0 | channel), 0x07, key}});
+        if (track % 10 == 0)
+            own.push_back({later, track, {0xFF, 0x01, 0x01, static_cast<unsigned char>('a' + track / 10)}});
+        Bytes bytes;
+        uint32_t time = 0;
+        for (const Timed& event : own) {
+            bytes = Concat({bytes, VarLen(event.time - time), event.event});
+            time = event.time;
+        }
+        source.Track(Concat({bytes, EndOfTrack()}));
+        events.insert(events.end(), own.begin(), own.end());
+    }
+    source.WriteTo(dir.File("tracks.mid"));
+    std::stable_sort(events.begin(), events.end(), [](const Timed& a, const Timed& b) {
+        return a.time != b.time ? a.time < b.time : a.track < b.track;
+    });
+    // The place in the sorted events of a track's first event at a time.
+    const auto at = [&events](uint32_t time, int track) {
+        return static_cast<size_t>(std::find_if(events.begin(), events.end(),
+                                                [&](const Timed& e) { return e.time == time && e.track == track; }) -
+                                   events.begin());
+    };
+    const struct {
+        const char* change;
+        size_t first;
+        size_t second;  // swapped with first
+        const char* difference;
+    } results[] = {
+        {"none", 0, 0, ""},
+        {"two tracks' events at one time across a word of tracks", at(0, 63), at(0, 64),
+         "first difference: the source has 9F 3F 40 at tick 0, the converted file 90 40 40 at tick 0"},
+        {"a track's two events at one time parted", at(0, 0) + 1, at(0, 1),
+         "first difference: the source has 90 00 41 at tick 0, the converted file 91 01 40 at tick 0"},
+        {"after the pause, a text and the next track's event", at(kPause, 0) + 1, at(kPause, 4),
+         "first difference: the source has FF 01 61 at tick 3000, the converted file B4 07 04 at tick 3000"},
+    };
+    for (const auto& result : results) {
+        SCOPED_TRACE(result.change);
+        std::vector<Timed> merged = events;
+        std::swap(merged[result.first], merged[result.second]);
+        Bytes track;
+        uint32_t time = 0;
+        for (const Timed& event : merged) {
+            track = Concat({track, VarLen(event.time - time), event.event});
+            time = event.time;
+        }
+        SmfBuilder().Header(0, -1, fixtures::kDivision).Track(Concat({track, EndOfTrack()})).WriteTo(dir.File("0.mid"));
+        EXPECT_EQ(ConversionCheck::InPlace(dir.File("tracks.mid"), kFormat1, dir.File("0.mid"), kFormat0).Difference(),
+                  result.difference);
+    }
+}
+
+// Every kind of channel message, under running status or not, after deltas of one to three bytes, in
+// a track of many windows: the check reads most events straight from a window and the rest, at a
+// window's end or beside a long event, through the reader; the real conversions of each route match.
+TEST(ConversionCheckTest, ChannelMessagesReadAlikeInAndAcrossWindows)
+{
+    TempDir dir;
+    const unsigned char kinds[] = {0x80, 0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0};
+    Bytes events = fixtures::TempoEvent();
+    uint32_t seed = 1;
+    const auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 16) % range;
+    };
+    int running = -1;
+    for (int i = 0; i < 60000; ++i) {
+        const uint32_t deltas[] = {0, 1 + next(100), 128 + next(2000), 16384 + next(100)};
+        const Bytes delta = VarLen(deltas[next(4)]);
+        events.insert(events.end(), delta.begin(), delta.end());
+        if (next(200) == 0) {
+            events.insert(events.end(), {0xF0, 0x03, 0x43, static_cast<unsigned char>(next(128)), 0xF7});
+            running = -1;
+            continue;
+        }
+        const int status = kinds[next(7)] | static_cast<int>(next(16));
+        if (status != running || next(4) == 0)
+            events.push_back(static_cast<unsigned char>(status));
+        running = status;
+        events.push_back(static_cast<unsigned char>(next(128)));
+        if ((status & 0xE0) != 0xC0)
+            events.push_back(static_cast<unsigned char>(next(3) == 0 ? 0 : next(128)));  // note-ons of velocity 0
+    }
+    const std::string zero = dir.File("zero.mid");
+    SmfBuilder().Header(0, -1, fixtures::kDivision).Track(Concat({events, EndOfTrack()})).WriteTo(zero);
+    const std::string one = dir.File("one.mid");
+    const std::string two = dir.File("two.mid");
+    const std::string merged = dir.File("merged.mid");
+    const struct {
+        ConverterEntry entry;
+        std::vector<std::string> arguments;
+        std::string source;
+        int sourceFormat;
+        int target;
+    } routes[] = {
+        {chansplt_main, {"chansplt", zero, one}, zero, kFormat0, kFormat1},
+        {songpack_main, {"songpack", zero, two}, zero, kFormat0, kFormat2},
+        {trakmerg_main, {"trakmerg", "-quiet", one, merged}, one, kFormat1, kFormat0},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.arguments[0]);
+        std::vector<const char*> argv;
+        for (const std::string& argument : route.arguments)
+            argv.push_back(argument.c_str());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int result = route.entry(static_cast<int>(argv.size()), argv.data());
+        testing::internal::GetCapturedStdout();
+        const std::string reports = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(result, 0) << reports;
+        EXPECT_EQ(ConversionCheck::InPlace(route.source, route.sourceFormat, route.arguments.back(), route.target)
+                      .Difference(),
+                  "");
     }
 }
 
