@@ -2,51 +2,52 @@
 // renamed onto the final name) as a multiple of the same run writing straight into the final name,
 // the way the tools wrote before (x_direct; the goal: at most 1.05).
 //
-// A path under /proc is written directly, so /proc/self/fd/N of an open file is that run. songsplt
-// builds its names from a prefix and cannot be pointed there: its figure is derived from the same
-// song files written with plain stdio and through AtomicOutput, the difference taken as the extra
-// cost of its whole run.
+// A path under /proc is written directly, so /proc/self/root followed by the output's own path is
+// the direct run, into the same folder and for songsplt with the same names from its prefix. Each
+// iteration is one round of both runs, in turn the one first, so that a slow moment of a shared
+// disk falls on both alike; x_direct is the median of the rounds' ratios, x_direct_q1 and
+// x_direct_q3 their quartiles. The time shown is the shipped run's; the CPU time, both runs'.
+// Every run starts on a disk brought up to date, either over the outputs of the round before
+// (/replaced/) or in an empty folder (/fresh/).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
-#include <memory>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "app/model/FormatProbe.h"
 #include "bench/BenchFiles.h"
+#include "bench/TimedRuns.h"
 #include "converters/ConverterEntries.h"
-#include "converters/common/AtomicOutput.h"
-#include "tests/support/SmfBuilder.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using Entry = int (*)(int, const char* const*);
 
-// The seconds of one run of each benchmark that a later one compares with.
-struct Figures {
-    double direct = 0;
-    double plainWrites = 0;
-    double atomicWrites = 0;
+// Enough rounds for a median that one slow disk moment cannot move; fewer for the long runs.
+constexpr int kRounds = 15;
+constexpr int kRoundsOfLargeFiles = 7;
+constexpr long kLargeFile = 10000000;
+
+// The outputs of the round before are there and get replaced (a tool run again), or the folder is
+// empty (the first run).
+enum class Outputs { Replaced, Fresh };
+
+// One way of running a tool: its arguments, and the folder that holds its outputs.
+struct Way {
+    std::vector<std::string> arguments;
+    std::string folder;
 };
 
-template <typename Body> double Measure(benchmark::State& state, Body body)
+// Written as is: no temporary, no sync, no rename.
+std::string DirectPath(const std::string& path)
 {
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const bool done = body();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!done) {
-            state.SkipWithError("the run failed");
-            return 0;
-        }
-    }
-    return seconds / static_cast<double>(state.iterations());
+    return "/proc/self/root" + path;
 }
 
 bool Run(Entry entry, const std::vector<std::string>& arguments)
@@ -57,8 +58,60 @@ bool Run(Entry entry, const std::vector<std::string>& arguments)
     return entry(static_cast<int>(argv.size()), argv.data()) == 0;
 }
 
-// The arguments of a tool; output in the place the tool names its output.
-using Arguments = std::vector<std::string> (*)(const std::string& source, const std::string& output);
+// Untimed: the folder emptied when the outputs are to be fresh, and the disk brought up to date, so
+// that neither way pays for what the other left to write or to free.
+bool Prepare(const Way& way, Outputs outputs)
+{
+    std::error_code error;
+    if (outputs == Outputs::Fresh)
+        for (const auto& entry : std::filesystem::directory_iterator(way.folder, error))
+            std::filesystem::remove(entry.path(), error);
+    const int handle = open(way.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = handle >= 0 && syncfs(handle) == 0;
+    if (handle >= 0)
+        close(handle);
+    return !error && synced;
+}
+
+// The seconds of one run; negative when it failed.
+double TimeRun(Entry entry, const Way& way, Outputs outputs)
+{
+    if (!Prepare(way, outputs))
+        return -1;
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = Run(entry, way.arguments);
+    const double seconds = SecondsSince(start);
+    return done ? seconds : -1;
+}
+
+double Quantile(const std::vector<double>& sorted, double fraction)
+{
+    return sorted[static_cast<size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5)];
+}
+
+void MeasureAlternately(benchmark::State& state, Entry entry, const Way& shipped, const Way& direct, Outputs outputs)
+{
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const bool directFirst = ratios.size() % 2 == 1;
+        const double directBefore = directFirst ? TimeRun(entry, direct, outputs) : 0;
+        const double shippedSeconds = TimeRun(entry, shipped, outputs);
+        const double directSeconds = directFirst ? directBefore : TimeRun(entry, direct, outputs);
+        if (shippedSeconds <= 0 || directSeconds <= 0) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+        state.SetIterationTime(shippedSeconds);
+        ratios.push_back(shippedSeconds / directSeconds);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["x_direct"] = Quantile(ratios, 0.5);
+    state.counters["x_direct_q1"] = Quantile(ratios, 0.25);
+    state.counters["x_direct_q3"] = Quantile(ratios, 0.75);
+}
+
+// The arguments of a tool writing its output (or, for songsplt, its songs) in folder.
+using Arguments = std::vector<std::string> (*)(const std::string& source, const std::string& folder);
 
 struct Tool {
     const char* name;
@@ -69,94 +122,48 @@ struct Tool {
 
 const Tool kTools[] = {
     {"chansplt", chansplt_main, 0,
-     [](const std::string& s, const std::string& o) {
-         return std::vector<std::string>{"chansplt", s, o};
+     [](const std::string& s, const std::string& f) {
+         return std::vector<std::string>{"chansplt", s, f + "/out.mid"};
      }},
     {"songpack", songpack_main, 0,
-     [](const std::string& s, const std::string& o) {
-         return std::vector<std::string>{"songpack", s, o};
+     [](const std::string& s, const std::string& f) {
+         return std::vector<std::string>{"songpack", s, f + "/out.mid"};
      }},
     {"trakmerg", trakmerg_main, 1,
-     [](const std::string& s, const std::string& o) {
-         return std::vector<std::string>{"trakmerg", "-quiet", s, o};
+     [](const std::string& s, const std::string& f) {
+         return std::vector<std::string>{"trakmerg", "-quiet", s, f + "/out.mid"};
+     }},
+    {"songsplt", songsplt_main, 2,
+     [](const std::string& s, const std::string& f) {
+         return std::vector<std::string>{"songsplt", "-q", "-prefix", f + "/song", s};
      }},
 };
 
-void RegisterSingleOutput(const Tool& tool, const std::string& name, const std::string& source,
-                          const std::string& folder, Figures& figures)
+// A folder of its own under parent, for one way of one benchmark.
+std::string NewFolder(const std::string& parent, const std::string& name)
 {
-    Figures* f = &figures;
-    const std::string direct = folder + "/direct.mid";
-    const std::string atomic = folder + "/atomic.mid";
-    benchmark::RegisterBenchmark((std::string(tool.name) + "/direct/" + name).c_str(), [&tool, f, source, direct](
-                                                                                           benchmark::State& state) {
-        const int handle = open(direct.c_str(), O_WRONLY | O_CREAT, 0644);
-        const std::string path = "/proc/self/fd/" + std::to_string(handle);
-        f->direct = Measure(state, [&] { return Run(tool.entry, tool.arguments(source, path)); });
-        close(handle);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string(tool.name) + "/atomic/" + name).c_str(), [&tool, f, source, atomic](
-                                                                                           benchmark::State& state) {
-        const double seconds = Measure(state, [&] { return Run(tool.entry, tool.arguments(source, atomic)); });
-        if (f->direct > 0)
-            state.counters["x_direct"] = seconds / f->direct;
-    })->Unit(benchmark::kMillisecond);
+    const std::string folder = parent + "/" + name;
+    std::filesystem::create_directory(folder);
+    return folder;
 }
 
-bool WritePlain(const std::vector<std::string>& paths, const std::vector<Bytes>& songs)
+void Register(const Tool& tool, const BenchFile& file, const std::string& source, const std::string& folder,
+              Outputs outputs)
 {
-    bool ok = true;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        FILE* file = std::fopen(paths[i].c_str(), "wb");
-        ok = file && std::fwrite(songs[i].data(), 1, songs[i].size(), file) == songs[i].size() && ok;
-        ok = file && std::fclose(file) == 0 && ok;
-    }
-    return ok;
-}
-
-bool WriteAtomic(const std::vector<std::string>& paths, const std::vector<Bytes>& songs)
-{
-    std::vector<std::unique_ptr<AtomicOutput>> outputs;
-    std::vector<AtomicOutput*> all;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        outputs.push_back(std::make_unique<AtomicOutput>(paths[i]));
-        FILE* file = outputs.back()->File();
-        if (!file || std::fwrite(songs[i].data(), 1, songs[i].size(), file) != songs[i].size() ||
-            !outputs.back()->Close())
-            return false;
-        all.push_back(outputs.back().get());
-    }
-    return AtomicOutput::CommitAll(all) == nullptr;
-}
-
-void RegisterSongSplit(const std::string& name, const std::string& source, const std::string& folder, Figures& figures)
-{
-    Figures* f = &figures;
-    const std::string prefix = folder + "/song";
-    if (!Run(songsplt_main, {"songsplt", "-q", "-prefix", prefix, source}))
-        return;
-    auto songs = std::make_shared<std::vector<Bytes>>();
-    auto plain = std::make_shared<std::vector<std::string>>();
-    auto atomic = std::make_shared<std::vector<std::string>>();
-    for (int song = 1; song <= ProbeTrackCount(source); ++song) {
-        songs->push_back(SmfBuilder::ReadFileBytes(prefix + std::to_string(song) + ".mid"));
-        plain->push_back(folder + "/plain" + std::to_string(song) + ".mid");
-        atomic->push_back(folder + "/atomic" + std::to_string(song) + ".mid");
-    }
-    benchmark::RegisterBenchmark(("songsplt/plain-writes/" + name).c_str(), [=](benchmark::State& state) {
-        f->plainWrites = Measure(state, [&] { return WritePlain(*plain, *songs); });
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("songsplt/atomic-writes/" + name).c_str(), [=](benchmark::State& state) {
-        f->atomicWrites = Measure(state, [&] { return WriteAtomic(*atomic, *songs); });
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("songsplt/atomic/" + name).c_str(), [=](benchmark::State& state) {
-        const double seconds = Measure(state, [&] {
-            return Run(songsplt_main, {"songsplt", "-q", "-prefix", prefix, source});
-        });
-        const double before = seconds - (f->atomicWrites - f->plainWrites);
-        if (f->plainWrites > 0 && before > 0)
-            state.counters["x_direct"] = seconds / before;
-    })->Unit(benchmark::kMillisecond);
+    const std::string name =
+        std::string(tool.name) + (outputs == Outputs::Fresh ? "/fresh/" : "/replaced/") + file.name;
+    const std::string stem = std::string(tool.name) + "-" + file.name + (outputs == Outputs::Fresh ? "-fresh" : "");
+    const std::string shippedFolder = NewFolder(folder, stem + "-shipped");
+    const std::string directFolder = NewFolder(folder, stem + "-direct");
+    const Way shipped = {tool.arguments(source, shippedFolder), shippedFolder};
+    const Way direct = {tool.arguments(source, DirectPath(directFolder)), directFolder};
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [&tool, shipped, direct, outputs](benchmark::State& state) {
+                                     MeasureAlternately(state, tool.entry, shipped, direct, outputs);
+                                 })
+        ->Iterations(file.targetBytes >= kLargeFile ? kRoundsOfLargeFiles : kRounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
@@ -168,19 +175,14 @@ int main(int argc, char** argv)
     std::fflush(stderr);
     if (!std::freopen("/dev/null", "w", stderr))
         return 1;
-    const std::vector<BenchFile>& files = BenchFiles();
-    // One set of figures per file and tool; the benchmarks keep pointers into it.
-    std::vector<Figures> figures(files.size() * (std::size(kTools) + 1));
-    size_t next = 0;
-    for (const BenchFile& file : files) {
+    for (const BenchFile& file : BenchFiles()) {
         const std::string source = dir.File(file.name + ".mid");
         if (WriteBenchFile(source, file) == 0)
             return 1;
         for (const Tool& tool : kTools)
             if (tool.format == file.format)
-                RegisterSingleOutput(tool, file.name, source, dir.Path(), figures[next++]);
-        if (file.format == 2)
-            RegisterSongSplit(file.name, source, dir.Path(), figures[next++]);
+                for (const Outputs outputs : {Outputs::Replaced, Outputs::Fresh})
+                    Register(tool, file, source, dir.Path(), outputs);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

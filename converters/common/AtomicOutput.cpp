@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
@@ -25,9 +27,14 @@ constexpr mode_t kPermissionBits = 07777;
 // The kernel is asked to start writing out every this many new bytes, so that the sync at the
 // commit finds most of the file on the disk already and the conversion's own time hides the writing.
 constexpr off_t kWritebackStep = 256 * 1024;
-// The syncs of many outputs wait together on this many threads: the file system then commits its
-// journal once for the syncs that wait at the same time, instead of once for each file.
-constexpr size_t kSyncThreads = 4;
+// The syncs of many outputs run on this many threads at once: each sync ends with a flush of the
+// disk's cache, and flushes asked for together are done as one. A rename that replaces a file frees
+// the old file's blocks, which takes longer than the rename itself; on several threads those overlap.
+// Measured on ext4 with 255 small files: 16 threads take 40 % less time for the syncs than 4, and a
+// quarter of one thread's time for the renames over older files; 64 threads are slower again.
+constexpr size_t kSyncThreads = 16;
+// A thread costs about as much to start as a sync takes (60 us): a few outputs share one.
+constexpr size_t kOutputsPerThread = 4;
 
 // With the process id, a name no earlier attempt of this process used; O_EXCL settles the rest.
 unsigned long temporaryCounter = 0;
@@ -106,6 +113,48 @@ extern "C" void RemoveTemporariesAndEnd(int signal)
         unlink(path.c_str());
     std::signal(signal, SIG_DFL);
     raise(signal);
+}
+
+// Runs sync(index), then rename(index), for each index below count, on threads started once for
+// both (the caller's among them; if one cannot be started, the ones there are do the rest): no rename
+// starts before every sync has ended, and none when a sync failed. Neither may change the list of
+// temporaries: the signal handler may run on any of the threads meanwhile.
+template <typename Sync, typename Rename> void SyncThenRename(size_t count, const Sync& sync, const Rename& rename)
+{
+    std::atomic<size_t> nextSync{0};
+    std::atomic<size_t> nextRename{0};
+    std::mutex mutex;
+    std::condition_variable allSynced;
+    size_t synced = 0;
+    bool failed = false;
+    const auto work = [&] {
+        for (size_t index; (index = nextSync.fetch_add(1)) < count;) {
+            const bool done = sync(index);
+            std::lock_guard<std::mutex> lock(mutex);
+            failed = failed || !done;
+            if (++synced == count)
+                allSynced.notify_all();
+        }
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            allSynced.wait(lock, [&] { return synced == count; });
+            if (failed)
+                return;
+        }
+        for (size_t index; (index = nextRename.fetch_add(1)) < count;)
+            rename(index);
+    };
+    const size_t threads = std::min(kSyncThreads, (count + kOutputsPerThread - 1) / kOutputsPerThread);
+    std::vector<std::thread> helpers;
+    try {
+        while (helpers.size() + 1 < threads)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No further thread: the rest are done by the ones there are.
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 }  // namespace
@@ -246,12 +295,10 @@ bool AtomicOutput::Close()
     int error = std::fflush(file) == 0 ? 0 : errno;
     if (std::fclose(file) != 0 && error == 0)
         error = errno;
-    if (m_stream) {
-        // The rest goes out too, so that a later sync has little to wait for.
-        sync_file_range(m_stream->descriptor, m_stream->writtenOut, 0, SYNC_FILE_RANGE_WRITE);
-        if (close(m_stream->descriptor) != 0 && error == 0)
-            error = errno;
-    }
+    // The write-out of what is left is the sync's: started here, it would cost the caller's thread
+    // the time, one file after the other, instead of the sync's threads at once.
+    if (m_stream && close(m_stream->descriptor) != 0 && error == 0)
+        error = errno;
     m_stream.reset();
     return error == 0 || Fail(error);
 }
@@ -265,40 +312,57 @@ bool AtomicOutput::Commit()
 
 AtomicOutput* AtomicOutput::CommitAll(const std::vector<AtomicOutput*>& outputs)
 {
-    // Each closed and its write-out started first; then the syncs find most of their files on the
-    // disk already. Every one is synced before the first takes its final name.
     for (AtomicOutput* output : outputs)
         if (!output->Close())
             return output;
-    if (AtomicOutput* failed = SyncAll(outputs))
-        return failed;
+    std::vector<AtomicOutput*> temporaries;
     for (AtomicOutput* output : outputs)
-        if (!output->m_direct && !output->PutInPlace())
-            return output;
+        if (!output->m_direct)
+            temporaries.push_back(output);
+    // Every one on the disk before the first takes its final name. By output; each written by one
+    // thread only.
+    std::vector<char> synced(temporaries.size(), 0);
+    std::vector<char> renamed(temporaries.size(), 0);
+    SyncThenRename(
+        temporaries.size(), [&](size_t index) { return synced[index] = temporaries[index]->Sync(); },
+        [&](size_t index) { renamed[index] = temporaries[index]->Rename(); });
+    if (AtomicOutput* failed = FirstNotDone(temporaries, synced))
+        return failed;
+    // The list of temporaries changes on this thread only, with no helper running.
+    for (size_t index = 0; index < temporaries.size(); ++index)
+        if (renamed[index])
+            temporaries[index]->Forget();
+    if (AtomicOutput* failed = FirstNotDone(temporaries, renamed))
+        return failed;
+    return SyncFolders(temporaries);
+}
+
+AtomicOutput* AtomicOutput::FirstNotDone(const std::vector<AtomicOutput*>& outputs, const std::vector<char>& done)
+{
+    for (size_t index = 0; index < outputs.size(); ++index)
+        if (!done[index])
+            return outputs[index];
     return nullptr;
 }
 
-AtomicOutput* AtomicOutput::SyncAll(const std::vector<AtomicOutput*>& outputs)
+// Each folder's entries synced once, after all its renames: the new names are on the disk too.
+AtomicOutput* AtomicOutput::SyncFolders(const std::vector<AtomicOutput*>& outputs)
 {
-    std::vector<char> synced(outputs.size(), 0);  // by output; each written by one thread only
-    std::atomic<size_t> next{0};
-    const auto syncSome = [&] {
-        for (size_t index; (index = next.fetch_add(1)) < outputs.size();)
-            synced[index] = outputs[index]->m_direct || outputs[index]->Sync();
-    };
-    std::vector<std::thread> helpers;
-    try {
-        while (helpers.size() + 1 < std::min(kSyncThreads, outputs.size()))
-            helpers.emplace_back(syncSome);
-    } catch (const std::system_error&) {
-        // No further thread: the rest are synced by the ones there are.
+    std::set<std::string> synced;
+    for (AtomicOutput* output : outputs) {
+        const std::string folder = FolderOf(output->m_target);
+        if (!synced.insert(folder).second)
+            continue;
+        const int handle = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool done = handle >= 0 && fsync(handle) == 0;
+        const int error = errno;
+        if (handle >= 0)
+            close(handle);
+        if (!done) {
+            output->Fail(error);
+            return output;
+        }
     }
-    syncSome();
-    for (std::thread& helper : helpers)
-        helper.join();
-    for (size_t index = 0; index < outputs.size(); ++index)
-        if (!synced[index])
-            return outputs[index];
     return nullptr;
 }
 
@@ -323,20 +387,31 @@ bool AtomicOutput::Sync()
 
 bool AtomicOutput::PutInPlace()
 {
-    if (m_ifExists == IfExists::Replace) {
-        if (std::rename(m_temporaryPath.c_str(), m_target.c_str()) != 0)
-            return Fail(errno);
-    } else if (renameat2(AT_FDCWD, m_temporaryPath.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) != 0) {
-        // A file system without the no-replace rename: a hard link refuses an existing name alike.
-        if (errno != EINVAL && errno != ENOSYS)
-            return Fail(errno);
-        if (link(m_temporaryPath.c_str(), m_target.c_str()) != 0)
-            return Fail(errno);
-        unlink(m_temporaryPath.c_str());
-    }
+    if (!Rename())
+        return false;
+    Forget();
+    return true;
+}
+
+bool AtomicOutput::Rename()
+{
+    if (m_ifExists == IfExists::Replace)
+        return std::rename(m_temporaryPath.c_str(), m_target.c_str()) == 0 || Fail(errno);
+    if (renameat2(AT_FDCWD, m_temporaryPath.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system without the no-replace rename: a hard link refuses an existing name alike.
+    if (errno != EINVAL && errno != ENOSYS)
+        return Fail(errno);
+    if (link(m_temporaryPath.c_str(), m_target.c_str()) != 0)
+        return Fail(errno);
+    unlink(m_temporaryPath.c_str());
+    return true;
+}
+
+void AtomicOutput::Forget()
+{
     RemoveLive(m_temporaryPath);
     m_temporaryPath.clear();
-    return true;
 }
 
 bool AtomicOutput::Fail(int errorNumber)

@@ -41,9 +41,10 @@ public:
     // Close, sync the bytes to the disk, then give the temporary the final path: by a rename that
     // replaces a file there, or under Refuse only while no file has that name.
     bool Commit();
-    // Commit for the many outputs of one run (a song file each): all closed before the first is
-    // synced, and synced a few at once, so that the syncs share the disk's work; all synced before
-    // the first is renamed. The first output that failed; null when all were committed.
+    // Commit for the many outputs of one run (a song file each): all closed, then synced several at
+    // once, so that the syncs share the disk's work; all synced before the first is renamed; after
+    // the renames each folder is synced, so that the new names are on the disk as well. The first
+    // output that failed; null when all were committed.
     static AtomicOutput* CommitAll(const std::vector<AtomicOutput*>& outputs);
 
     // For a program that ends when interrupted (a tool): SIGINT, SIGTERM, SIGHUP and SIGPIPE, while
@@ -55,9 +56,14 @@ private:
 
     bool CreateTemporary(const struct stat* replaced);
     bool Sync();
-    // Sync for each output that is not written directly, several at once; the first that failed.
-    static AtomicOutput* SyncAll(const std::vector<AtomicOutput*>& outputs);
+    static AtomicOutput* FirstNotDone(const std::vector<AtomicOutput*>& outputs, const std::vector<char>& done);
+    static AtomicOutput* SyncFolders(const std::vector<AtomicOutput*>& outputs);
+    // Rename, then Forget.
     bool PutInPlace();
+    // The temporary under the final name; it stays listed for the signal handler.
+    bool Rename();
+    // The temporary has left its own name: no longer listed, never to be removed.
+    void Forget();
     bool Fail(int errorNumber);
     void CloseHandles();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -100,6 +101,52 @@ TEST(AtomicOutputTest, ALinkStaysALinkAndADeviceIsWrittenDirectly)
         EXPECT_EQ(output.ErrorNumber(), full ? ENOSPC : 0);
     }
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// More outputs than the commit has threads, old files under some of the names: all take their names,
+// or, when one cannot be synced (its folder moved away), none does and that one is reported. No
+// temporary stays behind either way.
+TEST(AtomicOutputTest, CommitAllPutsEveryOutputInPlaceOrNone)
+{
+    constexpr int kOutputs = 40;
+    constexpr int kLost = 27;
+    for (const bool oneLost : {false, true}) {
+        SCOPED_TRACE(oneLost ? "one lost" : "all kept");
+        TempDir dir;
+        fs::create_directory(dir.File("away"));
+        std::vector<std::string> paths;
+        for (int index = 0; index < kOutputs; ++index)
+            paths.push_back(dir.File(index == kLost ? "away/lost.mid" : std::to_string(index) + ".mid"));
+        for (int index = 0; index < kOutputs; index += 3)
+            SmfBuilder::WriteFileBytes(paths[index], kOld);
+        std::vector<std::unique_ptr<AtomicOutput>> outputs;
+        std::vector<AtomicOutput*> all;
+        for (const std::string& path : paths) {
+            outputs.push_back(std::make_unique<AtomicOutput>(path));
+            Put(*outputs.back(), Bytes(path.begin(), path.end()));
+            all.push_back(outputs.back().get());
+        }
+        if (oneLost)
+            fs::rename(dir.File("away"), dir.File("moved"));
+        EXPECT_EQ(AtomicOutput::CommitAll(all), oneLost ? all[kLost] : nullptr);
+        outputs.clear();
+        for (int index = 0; index < kOutputs; ++index) {
+            if (index == kLost)
+                continue;
+            const std::string& path = paths[index];
+            if (!oneLost)
+                EXPECT_EQ(SmfBuilder::ReadFileBytes(path), Bytes(path.begin(), path.end()));
+            else if (index % 3 == 0)
+                EXPECT_EQ(SmfBuilder::ReadFileBytes(path), kOld);
+            else
+                EXPECT_FALSE(fs::exists(path)) << path;
+        }
+        for (const std::string& name : dir.Names())
+            EXPECT_NE(name[0], '.') << name;
+        if (!oneLost) {
+            EXPECT_EQ(fs::directory_iterator(dir.File("away"))->path().filename(), "lost.mid");
+        }
+    }
 }
 
 }  // namespace
