@@ -49,6 +49,11 @@ bool ClaimFileName(const std::string& path)
     return true;
 }
 
+std::string SongFileName(const std::string& prefix, int number)
+{
+    return prefix + std::to_string(number) + ".mid";
+}
+
 bool FileExists(const std::string& path)
 {
     FILE* file = std::fopen(path.c_str(), "r");

@@ -3,6 +3,9 @@
 
 #include <string>
 
+// Song number (from 1) under prefix: prefix + number + ".mid", as songsplt names its outputs.
+std::string SongFileName(const std::string& prefix, int number);
+
 // True when path can be opened for reading.
 bool FileExists(const std::string& path);
 

@@ -43,8 +43,3 @@ std::string PrefixBesideSource(const std::string& source, const std::string& pre
         return prefix;
     return source.substr(0, separator + 1) + prefix;
 }
-
-std::string SongFileName(const std::string& prefix, int number)
-{
-    return prefix + std::to_string(number) + ".mid";
-}

@@ -14,6 +14,3 @@ std::string MakeBackupName(const std::string& path);
 // The prefix of song files converted from source: a relative prefix names files in source's
 // folder, not in the working directory.
 std::string PrefixBesideSource(const std::string& source, const std::string& prefix);
-
-// Song number (from 1) under prefix: prefix + number + ".mid".
-std::string SongFileName(const std::string& prefix, int number);

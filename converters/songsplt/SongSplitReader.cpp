@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "converters/FileNames.h"
 #include "converters/common/ConverterOptions.h"
 #include "converters/common/ConverterProgress.h"
 #include "converters/common/ConverterReports.h"
@@ -13,7 +14,7 @@ SongSplitRun songSplitRun;
 
 std::string SongOutputName(int trackNumber)
 {
-    return songSplitRun.outputPrefix + std::to_string(trackNumber) + ".mid";
+    return SongFileName(songSplitRun.outputPrefix, trackNumber);
 }
 
 SongSplitReader::SongSplitReader(const char* path) : DirectCallbacks(path, nullptr) {}

@@ -28,6 +28,12 @@ std::string NameIn(const std::string& directory, int counter, const char* extens
 
 }  // namespace
 
+TEST(SongFileName, PrefixNumberExtension)
+{
+    EXPECT_EQ(SongFileName("/music/song", 1), "/music/song1.mid");
+    EXPECT_EQ(SongFileName("x", 12), "x12.mid");
+}
+
 TEST(FileExistsTest, TellsReadableFilesFromMissingOnes)
 {
     TempDir dir;

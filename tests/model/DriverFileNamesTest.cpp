@@ -58,12 +58,6 @@ TEST(StripExtension, CutsAtTheLastDotOfTheFileNameOnly)
         EXPECT_EQ(StripExtension(c.path), c.base) << c.path;
 }
 
-TEST(SongFileName, PrefixNumberExtension)
-{
-    EXPECT_EQ(SongFileName("/music/song", 1), "/music/song1.mid");
-    EXPECT_EQ(SongFileName("x", 12), "x12.mid");
-}
-
 TEST(MakeBackupName, CountsUpPastTakenNames)
 {
     TempDir dir;
