@@ -54,6 +54,10 @@ template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& 
         unsigned data1 = count == 2 ? event[statusBytes + 1] : 0;
         if (!IsChannelStatus(status) || ((data0 | data1) & kStatusBit))
             return QuickStep::Declined;
+        // RPN MSB may read on for a pitch-bend range: the general way takes it, so that the run calls
+        // nothing but the callbacks, and those the compiler sees leave the checks below to fold away.
+        if (IsRpnMsbOfItsOwn(status, data0, readerFlags))
+            return QuickStep::Declined;
 
         int eventAt = at + static_cast<int>(size);
         varLenSize = size;
@@ -79,6 +83,16 @@ template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& 
             Moved(at, running, window, offset, length, readerFlags))
             return QuickStep::Moved;
     }
+}
+
+inline bool MidiReader::IsRpnMsbOfItsOwn(int status, unsigned data0, unsigned readerFlags)
+{
+    using namespace MidiBytes;
+    // The kind and the controller in one comparison: a controller kind alone would be a branch that
+    // the random mix of kinds defeats.
+    constexpr unsigned kRpnMsbPair = unsigned{kController} << 8 | kCcRpnMsb;
+    bool rpnMsb = (static_cast<unsigned>(status & kMessageMask) << 8 | data0) == kRpnMsbPair;
+    return rpnMsb && !(readerFlags & GenericControllers);
 }
 
 // A decoded channel message to its callback; data1 is 0 for one-byte messages. Always inline: in
@@ -112,14 +126,11 @@ template <class Self>
     }
 }
 
-// A controller to its own callback where it has one, else to OnController. RPN MSB, which may start
-// a pitch-bend range, is told apart first: it is rare, and then a class whose controller callbacks
-// all do the same needs no jump for the rest.
+// A controller to its own callback where it has one, else to OnController. RPN MSB of its own does
+// not come here (see IsRpnMsbOfItsOwn).
 template <class Self> void MidiReader::DeliverControllerTo(Self& self, int channel, int controller, int value)
 {
     using namespace MidiBytes;
-    if (controller == kCcRpnMsb)
-        return DeliverRpnMsb(kController | channel, value);
     switch (controller) {
     case kCcBankSelect:
         return self.OnBankSelect(channel, value);

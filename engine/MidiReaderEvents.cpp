@@ -44,6 +44,13 @@ const char* TextName(int type)
 }
 }  // namespace
 
+inline void MidiReader::Dispatch(int status, unsigned data0, unsigned data1)
+{
+    if (IsRpnMsbOfItsOwn(status, data0, flags))
+        return DeliverRpnMsb(status, static_cast<int>(data1));
+    DispatchTo(*this, status, data0, data1);
+}
+
 // Decoded channel messages with sound data bytes, most of a file, take the short way: one jump to
 // their callback, whatever their kind.
 inline int MidiReader::ReadChannelMessage(int status, const unsigned char* data)
@@ -57,7 +64,7 @@ inline int MidiReader::ReadChannelMessage(int status, const unsigned char* data)
         DeliverChannelMessage(status, data);
     } else {
         runningStatus = status;
-        DispatchTo(*this, status, data0, data1);
+        Dispatch(status, data0, data1);
     }
     return position - eventStart;
 }
@@ -193,7 +200,7 @@ void MidiReader::DeliverChannelMessage(int status, const unsigned char* data)
     if (flags & rawFlag)
         OnRawEvent(status, twoBytes ? 2 : 1, data);
     else
-        DispatchTo(*this, status, data[0], twoBytes ? data[1] : 0);
+        Dispatch(status, data[0], twoBytes ? data[1] : 0);
 }
 
 void MidiReader::WarnAboutDataBytes(int status, const unsigned char* data)
