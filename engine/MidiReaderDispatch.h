@@ -26,8 +26,9 @@ template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& 
     const int low = progressLow;
     const int high = progressHigh;
     int at = position;
-    int running = runningStatus;
-    if (abort || progress != progressPercent || (readerFlags & kRawChannelMessages))
+    // trackStop is false here (the track loop checks it); testing it tells the compiler so, which
+    // lets it drop the test after callbacks that do not set it.
+    if (abort || trackStop || progress != progressPercent || (readerFlags & kRawChannelMessages))
         return QuickStep::Declined;
     // Events start below stop: inside the track, with the percentage reported, and leaving the window
     // room for the longest of them.
@@ -38,6 +39,9 @@ template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& 
     for (;;) {
         if (at >= stop)
             return at >= trackEnd ? QuickStep::Finished : QuickStep::Declined;
+        // From the member, not carried over: then the compiler sees it unchanged by callbacks that
+        // do not write it.
+        const int running = runningStatus;
         const unsigned char* bytes = window + (at - offset);
         unsigned size;
         unsigned delta = DecodeVarLen(bytes, size);
@@ -75,12 +79,12 @@ template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& 
         eventStart = eventAt;
         at = eventAt + statusBytes + static_cast<int>(count);
         position = at;
-        runningStatus = running = status;
+        runningStatus = status;
         DispatchTo(self, status, data0, data1);
         if (abort)
             return QuickStep::Failed;
         if (trackStop || progress != progressPercent || progressLow != low ||
-            Moved(at, running, window, offset, length, readerFlags))
+            Moved(at, status, window, offset, length, readerFlags))
             return QuickStep::Moved;
     }
 }

@@ -62,7 +62,16 @@ Bytes MixedTrack(int events)
     return Concat({track, EndOfTrack()});
 }
 
-enum class Move { None, SkipInDelta, PeekFarInDelta, AbortInNote, StopTrackInNote, GenericFromController };
+enum class Move {
+    None,
+    SkipInDelta,
+    PeekFarInDelta,
+    RunningStatusInDelta,
+    AbortInNote,
+    StopTrackInNote,
+    RunningStatusInNote,
+    GenericFromController
+};
 
 // Does its move at the callback of its kind that comes at the given count.
 template <class Base> class MovingReader : public Base {
@@ -78,6 +87,8 @@ public:
             this->Skip(3);
         if (Due(Move::PeekFarInDelta))
             this->Peek(1500);
+        if (Due(Move::RunningStatusInDelta))
+            this->runningStatus = 0xE2;  // the next event without a status byte is a pitch bend
     }
     void OnNoteOn(int channel, int note, int velocity) override
     {
@@ -86,6 +97,8 @@ public:
             this->abort = true;
         if (Due(Move::StopTrackInNote))
             this->trackStop = true;
+        if (Due(Move::RunningStatusInNote))
+            this->runningStatus = 0xB1;
     }
     void OnController(int channel, int controller, int value) override
     {
@@ -141,13 +154,21 @@ TEST(ReaderQuickLoop, ReportsWhatTheGeneralLoopDoesWhateverTheCallbacksDo)
         {Move::SkipInDelta, 700},
         {Move::PeekFarInDelta, 9},
         {Move::PeekFarInDelta, 1200},
+        {Move::RunningStatusInDelta, 6},
+        {Move::RunningStatusInDelta, 597},
         {Move::AbortInNote, 400},
         {Move::StopTrackInNote, 300},
-        {Move::GenericFromController, 50},
+        {Move::RunningStatusInNote, 4},
+        {Move::RunningStatusInNote, 608},
+        {Move::GenericFromController, 10},
     };
+    auto unmoved = ReadMoving<OneByOneMovingReader>(path, Move::None, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE("move " + std::to_string(static_cast<int>(c.move)) + " at " + std::to_string(c.at));
         auto expected = ReadMoving<OneByOneMovingReader>(path, c.move, c.at);
+        if (c.move != Move::None && c.move != Move::PeekFarInDelta) {
+            EXPECT_NE(expected.second, unmoved.second);  // the move shows (a peek moves only the window)
+        }
         auto virtualCalls = ReadMoving<VirtualMovingReader>(path, c.move, c.at);
         auto direct = ReadMoving<DirectMovingReader>(path, c.move, c.at);
         EXPECT_EQ(virtualCalls.first, expected.first);
