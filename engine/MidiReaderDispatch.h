@@ -43,10 +43,13 @@ template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& 
         // do not write it.
         const int running = runningStatus;
         const unsigned char* bytes = window + (at - offset);
-        unsigned size;
-        unsigned delta = DecodeVarLen(bytes, size);
-        if (delta >= kPauseCheckFrom)
-            return QuickStep::Declined;
+        unsigned size = 1;
+        unsigned delta = bytes[0];
+        if (delta & 0x80) {  // most deltas are one byte
+            delta = DecodeVarLen(bytes, size);
+            if (delta >= kPauseCheckFrom)
+                return QuickStep::Declined;
+        }
 
         const unsigned char* event = bytes + size;
         int first = event[0];
