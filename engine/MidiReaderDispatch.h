@@ -3,7 +3,6 @@
 // with virtual calls; DirectCallbacks instantiates them for a final class, whose calls are direct.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "engine/MidiBytes.h"
@@ -18,47 +17,27 @@
 template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& self, int trackEnd)
 {
     using namespace MidiBytes;
-    constexpr unsigned kQuickBytes = 4 + 3;  // the longest delta, a status and two data bytes
+    const int stop = QuickRunStop(trackEnd);
+    if (stop < 0)
+        return QuickStep::Declined;
     const unsigned char* const window = buffer;
     const int offset = windowOffset;
     const unsigned length = windowLength;
     const unsigned readerFlags = flags;
     const int low = progressLow;
-    const int high = progressHigh;
     int at = position;
     int running = runningStatus;
-    if (abort || progress != progressPercent || (readerFlags & kRawChannelMessages))
-        return QuickStep::Declined;
-    // Events start below stop: inside the track, with the percentage reported, and leaving the window
-    // room for the longest of them.
-    if (at < low || at < offset || length < kQuickBytes)
-        return QuickStep::Declined;
-    const int roomEnd = offset + static_cast<int>(length - kQuickBytes) + 1;
-    const int stop = std::min(trackEnd, std::min(high, roomEnd));
     for (;;) {
         if (at >= stop)
             return at >= trackEnd ? QuickStep::Finished : QuickStep::Declined;
-        const unsigned char* bytes = window + (at - offset);
-        unsigned size;
-        unsigned delta = DecodeVarLen(bytes, size);
-        if (delta >= kPauseCheckFrom)
+        const QuickEvent e = DecodeQuickEvent(window + (at - offset), running);
+        if (!e.common)
             return QuickStep::Declined;
 
-        const unsigned char* event = bytes + size;
-        int first = event[0];
-        int statusBytes = first >> 7;       // 0 under running status
-        int keepRunning = statusBytes - 1;  // all bits set under running status
-        int status = (running & keepRunning) | (first & ~keepRunning);
-        unsigned count = ChannelDataBytes(status);
-        unsigned data0 = event[statusBytes];
-        unsigned data1 = count == 2 ? event[statusBytes + 1] : 0;
-        if (!IsChannelStatus(status) || ((data0 | data1) & kStatusBit))
-            return QuickStep::Declined;
-
-        int eventAt = at + static_cast<int>(size);
-        varLenSize = size;
+        int eventAt = at + static_cast<int>(e.deltaSize);
+        varLenSize = e.deltaSize;
         position = eventAt;
-        self.OnDeltaTime(delta);
+        self.OnDeltaTime(e.delta);
         if (abort)
             return QuickStep::Failed;
         if (Moved(eventAt, running, window, offset, length, readerFlags)) {
@@ -69,10 +48,10 @@ template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& 
             return abort ? QuickStep::Failed : QuickStep::Moved;
         }
         eventStart = eventAt;
-        at = eventAt + statusBytes + static_cast<int>(count);
+        at = eventAt + e.statusBytes + static_cast<int>(e.dataCount);
         position = at;
-        runningStatus = running = status;
-        DispatchTo(self, status, data0, data1);
+        runningStatus = running = e.status;
+        DispatchTo(self, e.status, e.data0, e.data1);
         if (abort)
             return QuickStep::Failed;
         if (trackStop || progress != progressPercent || progressLow != low ||
