@@ -47,14 +47,12 @@ private:
         return FromCopier(&Self::OnDeltaTime) && FromCopier(&Self::OnNoteOff) && FromCopier(&Self::OnNoteOn) &&
                FromCopier(&Self::OnPolyPressure) && FromCopier(&Self::OnController) &&
                FromCopier(&Self::OnProgramChange) && FromCopier(&Self::OnChannelPressure) &&
-               FromCopier(&Self::OnPitchBend) && FromCopier(&Self::OnBankSelect) &&
-               FromCopier(&Self::OnModulation) && FromCopier(&Self::OnBreath) &&
-               FromCopier(&Self::OnFootController) && FromCopier(&Self::OnPortamentoTime) &&
-               FromCopier(&Self::OnDataEntry) && FromCopier(&Self::OnVolume) && FromCopier(&Self::OnPan) &&
-               FromCopier(&Self::OnExpression) && FromCopier(&Self::OnBankSelectLsb) &&
+               FromCopier(&Self::OnPitchBend) && FromCopier(&Self::OnBankSelect) && FromCopier(&Self::OnModulation) &&
+               FromCopier(&Self::OnBreath) && FromCopier(&Self::OnFootController) &&
+               FromCopier(&Self::OnPortamentoTime) && FromCopier(&Self::OnDataEntry) && FromCopier(&Self::OnVolume) &&
+               FromCopier(&Self::OnPan) && FromCopier(&Self::OnExpression) && FromCopier(&Self::OnBankSelectLsb) &&
                FromCopier(&Self::OnSustain) && FromCopier(&Self::OnReverb) && FromCopier(&Self::OnChorus) &&
-               FromCopier(&Self::OnDataIncrement) && FromCopier(&Self::OnDataDecrement) &&
-               FromCopier(&Self::OnRpnLsb);
+               FromCopier(&Self::OnDataIncrement) && FromCopier(&Self::OnDataDecrement) && FromCopier(&Self::OnRpnLsb);
     }
 
     // The channels whose events keep their channel.
@@ -119,8 +117,8 @@ private:
             int keepKind = noteOff - 1;  // all bits set unless a note-off
             int writtenStatus = ((kind & keepKind) | (noteOffKind & ~keepKind)) | channel;
             bool leftOut = shortensNotes & (writtenStatus == written) & (writtenStatus <= (kNoteOn | kChannelMask));
-            bool asInSource = (writtenStatus == status) & (leftOut == (e.statusBytes == 0)) &
-                              (bytes[0] != kStatusBit) & ((unmapped >> channel) & 1);
+            bool asInSource = (writtenStatus == status) & (leftOut == (e.statusBytes == 0)) & (bytes[0] != kStatusBit) &
+                              ((unmapped >> channel) & 1);
 
             int eventAt = at + static_cast<int>(e.deltaSize);
             int next = eventAt + e.statusBytes + static_cast<int>(e.dataCount);

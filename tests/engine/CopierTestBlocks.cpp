@@ -73,8 +73,11 @@ Bytes MixedTrack(Dice& dice, int events)
         Bytes data;
         if (kind < 8) {
             next = 0xB0 | channel;
-            data = {101, 0, 0, static_cast<unsigned char>(next), 100, 0, 0, static_cast<unsigned char>(next), 6,
-                    static_cast<unsigned char>(dice.Roll(24))};
+            data = {101, 0,
+                    0,   static_cast<unsigned char>(next),
+                    100, 0,
+                    0,   static_cast<unsigned char>(next),
+                    6,   static_cast<unsigned char>(dice.Roll(24))};
         } else if (kind < 70) {
             next = (dice.Roll(3) == 0 ? 0x80 : 0x90) | channel;
             data = {static_cast<unsigned char>(dice.Roll(128)),
@@ -134,8 +137,7 @@ TEST(CopierBlocks, MixedFilesCopySameAsEventByEvent)
             file.Track(MixedTrack(dice, 3000));
         Bytes mixed = file.Build();
         // As written by the writer too: the common case, copied in long blocks.
-        const std::vector<std::pair<const char*, Bytes>> sources = {{"mixed", mixed},
-                                                                    {"written", CopyOf(mixed).bytes}};
+        const std::vector<std::pair<const char*, Bytes>> sources = {{"mixed", mixed}, {"written", CopyOf(mixed).bytes}};
         for (const auto& source : sources)
             for (const CopySetting& setting : settings) {
                 ExpectSameCopies(source.second, setting.setUp,
