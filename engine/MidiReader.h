@@ -2,10 +2,12 @@
 // callbacks; subclasses override the callbacks they need (and set flags in their constructors).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/MidiBytes.h"
 #include "engine/MidiStream.h"
 #include "engine/ReaderFlags.h"
 
@@ -227,6 +229,64 @@ protected:
     // Every channel message but an RPN MSB of its own (see IsRpnMsbOfItsOwn).
     template <class Self> void DispatchTo(Self& self, int status, unsigned data0, unsigned data1);
     template <class Self> void DeliverControllerTo(Self& self, int channel, int controller, int value);
+    static constexpr unsigned kPauseCheckFrom = 1000;  // smaller deltas make 0 whole milliseconds of pause
+    // The variable-length quantity of at most 4 bytes at bytes, all of them readable; size: its bytes.
+    static unsigned DecodeVarLen(const unsigned char* bytes, unsigned& size)
+    {
+        unsigned value = 0;
+        unsigned byte;
+        size = 0;
+        do {
+            byte = bytes[size++];
+            value = (value << 7) | (byte & 0x7F);
+        } while ((byte & 0x80) && size < 4);
+        return value;
+    }
+    static constexpr unsigned kQuickBytes = 4 + 3;  // the longest delta, a status and two data bytes
+    // A delta and the channel message after it, decoded from kQuickBytes readable bytes as the quick
+    // loops take them: common when the delta is short and the message has sound data bytes.
+    struct QuickEvent {
+        unsigned delta;
+        unsigned deltaSize;
+        int statusBytes;  // 0 under running status
+        int status;
+        unsigned dataCount;
+        unsigned data0;
+        unsigned data1;  // 0 for one-byte messages
+        bool common;
+    };
+    static QuickEvent DecodeQuickEvent(const unsigned char* bytes, int running)
+    {
+        using namespace MidiBytes;
+        QuickEvent e;
+        e.deltaSize = 1;
+        e.delta = bytes[0];
+        if (e.delta & 0x80)  // most deltas are one byte
+            e.delta = DecodeVarLen(bytes, e.deltaSize);
+        const unsigned char* event = bytes + e.deltaSize;
+        int first = event[0];
+        // Running status or not with no branch: it comes and goes in no order.
+        e.statusBytes = first >> 7;
+        int keepRunning = e.statusBytes - 1;  // all bits set under running status
+        e.status = (running & keepRunning) | (first & ~keepRunning);
+        e.dataCount = ChannelDataBytes(e.status);
+        e.data0 = event[e.statusBytes];
+        e.data1 = e.dataCount == 2 ? event[e.statusBytes + 1] : 0;
+        e.common = e.delta < kPauseCheckFrom && IsChannelStatus(e.status) && !((e.data0 | e.data1) & kStatusBit);
+        return e;
+    }
+    // Where a quick run from position ends: its events start below the result, inside the track, with
+    // the percentage reported, and leaving the window room for the longest of them. -1 when no run
+    // may start here.
+    int QuickRunStop(int trackEnd) const
+    {
+        if (abort || progress != progressPercent || (flags & kRawChannelMessages))
+            return -1;
+        if (position < progressLow || position < windowOffset || windowLength < kQuickBytes)
+            return -1;
+        int roomEnd = windowOffset + static_cast<int>(windowLength - kQuickBytes) + 1;
+        return std::min(trackEnd, std::min(progressHigh, roomEnd));
+    }
 
 private:
     // The loop over a track's events, from position to trackEnd.
@@ -241,18 +301,6 @@ private:
     // ReadEvent's work, inline in the track loop.
     int ReadThisEvent(int trackEnd);
 
-    // The variable-length quantity of at most 4 bytes at bytes, all of them readable; size: its bytes.
-    static unsigned DecodeVarLen(const unsigned char* bytes, unsigned& size)
-    {
-        unsigned value = 0;
-        unsigned byte;
-        size = 0;
-        do {
-            byte = bytes[size++];
-            value = (value << 7) | (byte & 0x7F);
-        } while ((byte & 0x80) && size < 4);
-        return value;
-    }
     // True when the window already holds count bytes at position.
     bool WindowHolds(unsigned count) const
     {
@@ -291,7 +339,6 @@ private:
             UpdateProgress();
     }
     void UpdateProgress();
-    static constexpr unsigned kPauseCheckFrom = 1000;  // smaller deltas make 0 whole milliseconds of pause
     bool IsHugePause(unsigned delta) const;
 
     // Event decoding by family; the Read ones return false when the event failed.

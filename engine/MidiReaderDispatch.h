@@ -3,7 +3,6 @@
 // with virtual calls; DirectCallbacks instantiates them for a final class, whose calls are direct.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "engine/MidiBytes.h"
@@ -12,64 +11,42 @@
 // The common iterations of the track loop, one after another: a short delta and a decoded channel
 // message with sound data bytes, both inside the window, while the percentage stays. The reader's
 // state is kept in registers: each callback may move it, so after each one the members are compared
-// with the registers (a branch the processor predicts), and any change ends the run (Moved). Each
-// event is decoded before its delta's callback; should that callback move the reader, the event is
-// read again the general way.
+// with the registers (a branch the processor predicts), and any change ends the run (Moved). After
+// a callback that inlines and leaves the reader alone, the compiler folds those comparisons away.
+// Each event is decoded before its delta's callback; should that callback move the reader, the event
+// is read again the general way.
 template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& self, int trackEnd)
 {
     using namespace MidiBytes;
-    constexpr unsigned kQuickBytes = 4 + 3;  // the longest delta, a status and two data bytes
+    const int stop = QuickRunStop(trackEnd);
+    // trackStop is false here (the track loop checks it); testing it tells the compiler so, which
+    // lets it drop the test after callbacks that do not set it.
+    if (stop < 0 || trackStop)
+        return QuickStep::Declined;
     const unsigned char* const window = buffer;
     const int offset = windowOffset;
     const unsigned length = windowLength;
     const unsigned readerFlags = flags;
     const int low = progressLow;
-    const int high = progressHigh;
     int at = position;
-    // trackStop is false here (the track loop checks it); testing it tells the compiler so, which
-    // lets it drop the test after callbacks that do not set it.
-    if (abort || trackStop || progress != progressPercent || (readerFlags & kRawChannelMessages))
-        return QuickStep::Declined;
-    // Events start below stop: inside the track, with the percentage reported, and leaving the window
-    // room for the longest of them.
-    if (at < low || at < offset || length < kQuickBytes)
-        return QuickStep::Declined;
-    const int roomEnd = offset + static_cast<int>(length - kQuickBytes) + 1;
-    const int stop = std::min(trackEnd, std::min(high, roomEnd));
     for (;;) {
         if (at >= stop)
             return at >= trackEnd ? QuickStep::Finished : QuickStep::Declined;
         // From the member, not carried over: then the compiler sees it unchanged by callbacks that
         // do not write it.
         const int running = runningStatus;
-        const unsigned char* bytes = window + (at - offset);
-        unsigned size = 1;
-        unsigned delta = bytes[0];
-        if (delta & 0x80) {  // most deltas are one byte
-            delta = DecodeVarLen(bytes, size);
-            if (delta >= kPauseCheckFrom)
-                return QuickStep::Declined;
-        }
-
-        const unsigned char* event = bytes + size;
-        int first = event[0];
-        int statusBytes = first >> 7;       // 0 under running status
-        int keepRunning = statusBytes - 1;  // all bits set under running status
-        int status = (running & keepRunning) | (first & ~keepRunning);
-        unsigned count = ChannelDataBytes(status);
-        unsigned data0 = event[statusBytes];
-        unsigned data1 = count == 2 ? event[statusBytes + 1] : 0;
-        if (!IsChannelStatus(status) || ((data0 | data1) & kStatusBit))
+        const QuickEvent e = DecodeQuickEvent(window + (at - offset), running);
+        if (!e.common)
             return QuickStep::Declined;
         // RPN MSB may read on for a pitch-bend range: the general way takes it, so that the run calls
         // nothing but the callbacks, and those the compiler sees leave the checks below to fold away.
-        if (IsRpnMsbOfItsOwn(status, data0, readerFlags))
+        if (IsRpnMsbOfItsOwn(e.status, e.data0, readerFlags))
             return QuickStep::Declined;
 
-        int eventAt = at + static_cast<int>(size);
-        varLenSize = size;
+        int eventAt = at + static_cast<int>(e.deltaSize);
+        varLenSize = e.deltaSize;
         position = eventAt;
-        self.OnDeltaTime(delta);
+        self.OnDeltaTime(e.delta);
         if (abort)
             return QuickStep::Failed;
         if (Moved(eventAt, running, window, offset, length, readerFlags)) {
@@ -80,14 +57,14 @@ template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& 
             return abort ? QuickStep::Failed : QuickStep::Moved;
         }
         eventStart = eventAt;
-        at = eventAt + statusBytes + static_cast<int>(count);
+        at = eventAt + e.statusBytes + static_cast<int>(e.dataCount);
         position = at;
-        runningStatus = status;
-        DispatchTo(self, status, data0, data1);
+        runningStatus = e.status;
+        DispatchTo(self, e.status, e.data0, e.data1);
         if (abort)
             return QuickStep::Failed;
         if (trackStop || progress != progressPercent || progressLow != low ||
-            Moved(at, status, window, offset, length, readerFlags))
+            Moved(at, e.status, window, offset, length, readerFlags))
             return QuickStep::Moved;
     }
 }

@@ -18,6 +18,7 @@
 namespace {
 
 using conversion_check::Event;
+using conversion_check::SameTrackBytes;
 using conversion_check::Span;
 using conversion_check::TrackCursor;
 using conversion_check::TrackTable;
@@ -26,6 +27,8 @@ using conversion_check::TrackTable;
 // stream's own window and at most kLargestWindow.
 constexpr unsigned kWindowBudget = 1u << 20;
 constexpr unsigned kLargestWindow = 64u << 10;
+
+const char kSourceUnreadable[] = "the source cannot be read to its end";
 
 unsigned WindowFor(size_t cursors)
 {
@@ -293,8 +296,7 @@ public:
             return TrackCounts(m_source.spans.size());
         for (size_t track = 0; track < m_source.spans.size(); ++track) {
             ChainedTracks expected(m_source, {m_source.spans[track]});
-            ChainedTracks found = ResultTrack(track);
-            if (std::string difference = Streams(expected, found); !difference.empty())
+            if (std::string difference = CompareTrack(expected, m_source.spans[track], track); !difference.empty())
                 return difference;
         }
         return {};
@@ -316,8 +318,9 @@ public:
             return Split(songTrack);
         if (!SameTrackCount(1))
             return TrackCounts(1);
-        ChainedTracks found = ResultTrack(0);
-        return Streams(songTrack, found);
+        const unsigned char tempoAtStart[] = {0x00,          MidiBytes::kMeta, MidiBytes::kMetaTempo, sizeof tempoBytes,
+                                              tempoBytes[0], tempoBytes[1],    tempoBytes[2]};
+        return CompareTrack(songTrack, m_source.spans[song - 1], 0, tempoAtStart, sizeof tempoAtStart);
     }
 
 private:
@@ -339,6 +342,21 @@ private:
     }
     ChainedTracks ResultTrack(size_t track) { return ChainedTracks(m_result, {m_result.spans[track]}); }
 
+    // The source's events against a track of the result. Where the result's track holds prefix and
+    // then the very bytes of the source's span, both give the same events: reading the source alone
+    // then tells whether they match, for about half the reading.
+    std::string CompareTrack(ChainedTracks& expected, Span sourceSpan, size_t resultTrack,
+                             const unsigned char* prefix = nullptr, unsigned prefixLength = 0)
+    {
+        if (SameTrackBytes(m_source, sourceSpan, m_result, m_result.spans[resultTrack], prefix, prefixLength)) {
+            while (expected.Next()) {
+            }
+            return expected.Failed() ? kSourceUnreadable : std::string();
+        }
+        ChainedTracks found = ResultTrack(resultTrack);
+        return Streams(expected, found);
+    }
+
     // A template over the final sources, so that each event's calls are inline.
     template <typename Expected, typename Found> static std::string Streams(Expected& expected, Found& found)
     {
@@ -357,7 +375,7 @@ private:
     static std::string Unreadable(const EventSource& expected, const EventSource&)
     {
         if (expected.Failed())
-            return "the source cannot be read to its end";
+            return kSourceUnreadable;
         return "the converted file cannot be read to its end";
     }
 
@@ -383,7 +401,7 @@ private:
         for (;;) {
             const Event* wanted = source.Next();
             if (source.Failed())
-                return "the source cannot be read to its end";
+                return kSourceUnreadable;
             if (!wanted)
                 break;
             const int channel = wanted->Channel();

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace conversion_check {
 
@@ -88,6 +90,50 @@ TrackTable::TrackTable(const std::string& path) : MidiReader(path.c_str(), nullp
 void TrackTable::OnTrackStart(int, unsigned length, int)
 {
     spans.emplace_back(position, static_cast<int>(std::min<int64_t>(int64_t{position} + length, INT_MAX)));
+}
+
+namespace {
+
+constexpr size_t kComparedPiece = 64 * 1024;
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<FILE, FileCloser>;
+
+// count bytes of file from where it stands into bytes; false when it holds fewer.
+bool ReadExactly(FILE* file, unsigned char* bytes, size_t count)
+{
+    return std::fread(bytes, 1, count, file) == count;
+}
+
+}  // namespace
+
+bool SameTrackBytes(const TrackTable& source, Span sourceSpan, const TrackTable& result, Span resultSpan,
+                    const unsigned char* prefix, unsigned prefixLength)
+{
+    const int64_t length = int64_t{sourceSpan.second} - sourceSpan.first;
+    if (int64_t{resultSpan.second} - resultSpan.first != length + prefixLength)
+        return false;
+    OwnedFile sourceFile(std::fopen(source.name.c_str(), "rb"));
+    OwnedFile resultFile(std::fopen(result.name.c_str(), "rb"));
+    if (!sourceFile || !resultFile || std::fseek(sourceFile.get(), sourceSpan.first, SEEK_SET) != 0 ||
+        std::fseek(resultFile.get(), resultSpan.first, SEEK_SET) != 0)
+        return false;
+    std::vector<unsigned char> expected(std::max<size_t>(prefixLength, kComparedPiece));
+    std::vector<unsigned char> found(expected.size());
+    if (!ReadExactly(resultFile.get(), found.data(), prefixLength) ||
+        (prefixLength > 0 && std::memcmp(found.data(), prefix, prefixLength) != 0))
+        return false;
+    for (int64_t left = length; left > 0;) {
+        const size_t piece = static_cast<size_t>(std::min<int64_t>(left, kComparedPiece));
+        if (!ReadExactly(sourceFile.get(), expected.data(), piece) ||
+            !ReadExactly(resultFile.get(), found.data(), piece) ||
+            std::memcmp(expected.data(), found.data(), piece) != 0)
+            return false;
+        left -= static_cast<int64_t>(piece);
+    }
+    return true;
 }
 
 TrackCursor::TrackCursor(const TrackTable& table, Span span, int64_t startTime, unsigned windowLimit)

@@ -74,6 +74,11 @@ public:
     std::vector<Span> spans;
 };
 
+// True when the bytes of result's span are prefix, then the bytes of source's span: then both give
+// the same events. Reads both through handles of its own, a piece at a time.
+bool SameTrackBytes(const TrackTable& source, Span sourceSpan, const TrackTable& result, Span resultSpan,
+                    const unsigned char* prefix, unsigned prefixLength);
+
 // One track, one event at a time, at absolute times from startTime. Its window is at most
 // windowLimit bytes, and no larger than the track needs: many cursors on one handle each read on
 // their own, so a larger window costs fewer seeks.

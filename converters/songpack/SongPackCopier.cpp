@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-SongPackCopier::SongPackCopier(const char* path) : DirectCallbacks(path, nullptr) {}
+SongPackCopier::SongPackCopier(const char* path) : BlockCopier(path, nullptr) {}
 
 void SongPackCopier::Warning(const char* message)
 {

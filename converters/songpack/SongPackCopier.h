@@ -2,11 +2,11 @@
 #pragma once
 
 #include "converters/common/ConverterProgress.h"
-#include "engine/DirectCallbacks.h"
+#include "engine/BlockCopier.h"
 #include "engine/MidiCopier.h"
 
-// Final, so that its track loop calls the copier's inline callbacks directly.
-class SongPackCopier final : public DirectCallbacks<SongPackCopier, MidiCopier> {
+// Final, so that its track loop copies the channel messages in blocks.
+class SongPackCopier final : public BlockCopier<SongPackCopier> {
 public:
     explicit SongPackCopier(const char* path);
 

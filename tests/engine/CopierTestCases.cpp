@@ -1,39 +1,13 @@
 // Copier tests: the bytes of copies: header values and extra header bytes, normalised events, the
 // channel map with timing carried over dropped events, tracks ended where reading stopped.
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/MidiCopier.h"
+#include "tests/engine/CopierTestCopy.h"
 #include "tests/engine/WriterTestBytes.h"
 
 namespace {
-
-struct Copy {
-    bool read = false;
-    Bytes bytes;
-};
-
-Copy CopyOf(const Bytes& source, const std::function<void(MidiCopier&)>& setUp = {})
-{
-    TempDir dir;
-    std::string in = dir.File("in.mid");
-    std::string out = dir.File("out.mid");
-    SmfBuilder::WriteFileBytes(in, source);
-    Copy copy;
-    testing::internal::CaptureStderr();  // the reader's reports about damaged sources
-    {
-        MidiCopier copier(in.c_str(), nullptr);
-        MidiWriter writer(out.c_str());
-        copier.SetWriter(&writer);
-        if (setUp)
-            setUp(copier);
-        copy.read = copier.ReadFile();
-    }
-    testing::internal::GetCapturedStderr();
-    copy.bytes = SmfBuilder::ReadFileBytes(out);
-    return copy;
-}
 
 Bytes OneTrackFile(const Bytes& events)
 {

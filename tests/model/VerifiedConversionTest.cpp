@@ -162,6 +162,42 @@ TEST(ConversionCheckTest, RealConversionsMatchAndChangedOnesDoNot)
     }
 }
 
+// A result holding the source's very track bytes is judged by reading the source alone, which must
+// give what reading both would: a match, or a source that cannot be read to its end (here a note,
+// then an undefined status byte), on the same-tracks route and on a song's.
+TEST(ConversionCheckTest, ResultsOfTheSourcesOwnBytesAreReadAsBothWouldBe)
+{
+    TempDir dir;
+    const std::string source = dir.File("source.mid");
+    const std::string result = dir.File("result.mid");
+    const struct {
+        Bytes track;
+        std::string difference;
+    } cases[] = {
+        {Concat({fixtures::Note(0, 60), fixtures::Note(9, 36, 3), EndOfTrack()}), ""},
+        {Concat({fixtures::Note(0, 60), Bytes{0x00, 0xF1}, EndOfTrack()}), "the source cannot be read to its end"},
+    };
+    for (const auto& c : cases) {
+        SmfBuilder().Header(0, -1, fixtures::kDivision).Track(c.track).WriteTo(source);
+        SmfBuilder().Header(2, -1, fixtures::kDivision).Track(c.track).WriteTo(result);
+        EXPECT_EQ(ConversionCheck::InPlace(source, kFormat0, result, kFormat2).Difference(), c.difference);
+
+        SmfBuilder().Header(2, -1, fixtures::kDivision).Track(c.track).WriteTo(source);
+        SmfBuilder()
+            .Header(0, -1, fixtures::kDivision)
+            .Track(Concat({fixtures::TempoEvent(), c.track}))
+            .WriteTo(result);
+        EXPECT_EQ(ConversionCheck::Song(source, 1, result, kFormat0).Difference(), c.difference);
+    }
+    // A song file whose leading tempo is not the default one holds other events.
+    SmfBuilder()
+        .Header(0, -1, fixtures::kDivision)
+        .Track(Concat({Bytes{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x21}, cases[0].track}))
+        .WriteTo(result);
+    SmfBuilder().Header(2, -1, fixtures::kDivision).Track(cases[0].track).WriteTo(source);
+    EXPECT_FALSE(ConversionCheck::Song(source, 1, result, kFormat0).Matches());
+}
+
 // The merge's order, stated as a sort: by time, on equal times by track, a track's own events in
 // their order. 70 tracks (more than one word of track bits), all at tick 0, every other one twice
 // there, and all again after a pause longer than the merge's wheel of times, with texts among

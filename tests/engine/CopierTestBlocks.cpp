@@ -1,0 +1,150 @@
+// Copier tests: block copies. A final copier on BlockCopier, which copies runs of channel messages
+// as blocks of source bytes, must write exactly what MidiCopier writes event by event, whatever
+// forms the source uses and whatever channel map and running-status setting the copy has.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/BlockCopier.h"
+#include "tests/engine/CopierTestCopy.h"
+#include "tests/engine/WriterTestBytes.h"
+#include "tests/support/Dice.h"
+
+namespace {
+
+class BlockTestCopier final : public BlockCopier<BlockTestCopier> {
+public:
+    using BlockCopier::BlockCopier;
+};
+
+// Both copies of source, block by block and event by event.
+void ExpectSameCopies(const Bytes& source, const CopierSetUp& setUp, const std::string& what)
+{
+    Copy byEvents = CopyOf(source, setUp);
+    Copy byBlocks = CopyOf<BlockTestCopier>(source, setUp);
+    EXPECT_EQ(Hex(byBlocks.bytes), Hex(byEvents.bytes)) << what;
+    EXPECT_EQ(byBlocks.lastTrackTicks, byEvents.lastTrackTicks) << what;
+}
+
+struct CopySetting {
+    const char* what;
+    CopierSetUp setUp;
+};
+
+const std::vector<CopySetting>& CopySettings()
+{
+    static const std::vector<CopySetting> settings = {
+        {"as it is", {}},
+        {"channels renumbered and dropped",
+         [](MidiCopier& copier) {
+             copier.channelMap[2] = 5;
+             copier.channelMap[9] = -1;
+         }},
+    };
+    return settings;
+}
+
+// Events in every form a source may take for the same message: with and without running status,
+// note-offs both ways, deltas with leading zero groups, and now and then a meta event, a sysex
+// message or a pitch-bend-range sequence, so that runs end and start again.
+Bytes MixedTrack(Dice& dice, int events)
+{
+    Bytes track;
+    int status = -1;
+    for (int i = 0; i < events; ++i) {
+        int delta = dice.Roll(4) == 0 ? dice.Roll(1000) : dice.Roll(3);
+        if (dice.Roll(40) == 0)
+            track.insert(track.end(), {0x80, static_cast<unsigned char>(0x80 | dice.Roll(2)), 0x05});
+        else
+            track = Concat({track, VarLen(static_cast<uint32_t>(delta))});
+        int kind = dice.Roll(100);
+        if (kind < 2) {
+            track.insert(track.end(), {0xFF, 0x01, 0x02, 'h', 'i'});
+            status = -1;
+            continue;
+        }
+        if (kind < 4) {
+            track.insert(track.end(), {0xF0, 0x03, 0x7E, 0x01, 0xF7});
+            status = -1;
+            continue;
+        }
+        int channel = dice.Roll(4) == 0 ? dice.Roll(16) : 2 * dice.Roll(2) + 7;  // 7 and 9 most
+        int next;
+        Bytes data;
+        if (kind < 8) {
+            next = 0xB0 | channel;
+            data = {101, 0,
+                    0,   static_cast<unsigned char>(next),
+                    100, 0,
+                    0,   static_cast<unsigned char>(next),
+                    6,   static_cast<unsigned char>(dice.Roll(24))};
+        } else if (kind < 70) {
+            next = (dice.Roll(3) == 0 ? 0x80 : 0x90) | channel;
+            data = {static_cast<unsigned char>(dice.Roll(128)),
+                    static_cast<unsigned char>(dice.Roll(3) == 0 ? 0 : dice.Roll(128))};
+        } else if (kind < 88) {
+            next = 0xB0 | channel;
+            data = {static_cast<unsigned char>(dice.Roll(128)), static_cast<unsigned char>(dice.Roll(128))};
+        } else if (kind < 96) {
+            next = 0xE0 | channel;
+            data = {static_cast<unsigned char>(dice.Roll(128)), static_cast<unsigned char>(dice.Roll(128))};
+        } else {
+            next = (dice.Roll(2) == 0 ? 0xC0 : 0xD0) | channel;
+            data = {static_cast<unsigned char>(dice.Roll(128))};
+        }
+        // Running status where the source may use it, about half the time.
+        if (next != status || dice.Roll(2) == 0)
+            track.push_back(static_cast<unsigned char>(next));
+        status = next;
+        track.insert(track.end(), data.begin(), data.end());
+    }
+    return Concat({track, EndOfTrack()});
+}
+
+TEST(CopierBlocks, SameBytesAsTheEventByEventCopy)
+{
+    struct BlockCase {
+        const char* what;
+        Bytes events;  // before the end of track
+    };
+    const std::vector<BlockCase> cases = {
+        {"notes as the writer writes them", {0x00, 0x97, 0x3C, 0x64, 0x10, 0x3C, 0x00, 0x00, 0x87, 0x3E, 0x40}},
+        {"a silent note-off after a note-on", {0x00, 0x97, 0x3C, 0x64, 0x10, 0x87, 0x3C, 0x00}},
+        {"a silent note-on after a controller", {0x00, 0xB7, 0x07, 0x64, 0x10, 0x97, 0x3C, 0x00}},
+        {"controllers under running status", {0x00, 0xB7, 0x07, 0x64, 0x00, 0x0A, 0x40, 0x00, 0x97, 0x3C, 0x64}},
+        {"a note status written again", {0x00, 0x97, 0x3C, 0x64, 0x00, 0x97, 0x3E, 0x64}},
+        {"a delta with a leading zero group", {0x00, 0x97, 0x3C, 0x64, 0x80, 0x10, 0x3E, 0x64}},
+        {"a dropped channel's delta goes on",
+         {0x05, 0x99, 0x24, 0x64, 0x07, 0x97, 0x3C, 0x64, 0x03, 0x99, 0x24, 0x00, 0x01, 0x97, 0x3C, 0x00}},
+        {"pitch bend range", {0x00, 0xB7, 0x65, 0x00, 0x00, 0xB7, 0x64, 0x00, 0x00, 0xB7, 0x06, 0x0C}},
+    };
+    for (const CopySetting& setting : CopySettings())
+        for (const BlockCase& c : cases)
+            ExpectSameCopies(SmfBuilder().Header(0, 1, 96).Track(Concat({c.events, EndOfTrack()})).Build(),
+                             setting.setUp, std::string(c.what) + ", " + setting.what);
+}
+
+// Long tracks: runs cross window and percentage boundaries, and copies run with running status off too.
+TEST(CopierBlocks, MixedFilesCopySameAsEventByEvent)
+{
+    std::vector<CopySetting> settings = CopySettings();
+    settings.push_back({"running status off", [](MidiCopier&) { MidiWriter::UseRunningStatus = false; }});
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        Dice dice(seed);
+        SmfBuilder file;
+        file.Header(1, -1, 480);
+        for (int track = 0; track < 3; ++track)
+            file.Track(MixedTrack(dice, 3000));
+        Bytes mixed = file.Build();
+        // As written by the writer too: the common case, copied in long blocks.
+        const std::vector<std::pair<const char*, Bytes>> sources = {{"mixed", mixed}, {"written", CopyOf(mixed).bytes}};
+        for (const auto& source : sources)
+            for (const CopySetting& setting : settings) {
+                ExpectSameCopies(source.second, setting.setUp,
+                                 std::string(source.first) + " " + std::to_string(seed) + ", " + setting.what);
+                MidiWriter::UseRunningStatus = true;
+            }
+    }
+}
+
+}  // namespace
