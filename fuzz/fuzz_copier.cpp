@@ -1,10 +1,13 @@
 // Fuzz target: a fuzzed file copied by the copier into a writer, decoded and raw, and the copy of a
-// source that reads to its end read back to its end too.
+// source that reads to its end read back to its end too. A block copy writes the very bytes of the
+// event-by-event one.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
+#include "engine/BlockCopier.h"
 #include "engine/MidiCopier.h"
 #include "engine/MidiWriter.h"
 
@@ -34,13 +37,34 @@ public:
 constexpr unsigned kEverythingRaw = GenericSysex | RawNotes | RawPolyPressure | RawControllers | RawProgramChange |
                                     RawChannelPressure | RawPitchBend | RawSystem;
 
-bool Copy(FILE* source, unsigned flags, FILE* destination)
+class QuietBlockCopier final : public BlockCopier<QuietBlockCopier> {
+public:
+    explicit QuietBlockCopier(FILE* source) : BlockCopier(nullptr, source) {}
+    void Error(const char*) override {}
+    void Warning(const char*) override {}
+};
+
+template <class Copier> bool CopyWith(Copier& copier, FILE* destination)
 {
-    Quiet<FlagCopier> copier(source, flags);
     Quiet<MidiWriter> writer(nullptr);
     writer.Open(nullptr, destination, MidiStream::WriteFile);
     copier.SetWriter(&writer);
     return copier.ReadFile();
+}
+
+bool Copy(FILE* source, unsigned flags, FILE* destination)
+{
+    Quiet<FlagCopier> copier(source, flags);
+    return CopyWith(copier, destination);
+}
+
+std::vector<unsigned char> Contents(FILE* file)
+{
+    std::vector<unsigned char> bytes;
+    std::rewind(file);
+    for (int byte; (byte = std::fgetc(file)) != EOF;)
+        bytes.push_back(static_cast<unsigned char>(byte));
+    return bytes;
 }
 
 }  // namespace
@@ -56,10 +80,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Copy(source.get(), kEverythingRaw, raw.get());
 
     File copy = TemporaryFile();
-    if (copy && Copy(source.get(), 0, copy.get())) {
+    if (!copy)
+        return 0;
+    const bool copied = Copy(source.get(), 0, copy.get());
+    if (copied) {
         Quiet<MidiReader> reader(nullptr, copy.get(), MidiStream::ReadWindowed);
         if (!reader.ReadFile()) {
             std::fprintf(stderr, "the copy of a readable file does not read\n");
+            std::abort();
+        }
+    }
+
+    File blocks = TemporaryFile();
+    if (blocks) {
+        QuietBlockCopier copier(source.get());
+        if (CopyWith(copier, blocks.get()) != copied || Contents(blocks.get()) != Contents(copy.get())) {
+            std::fprintf(stderr, "the block copy differs from the event-by-event one\n");
             std::abort();
         }
     }

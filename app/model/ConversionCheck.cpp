@@ -29,6 +29,7 @@ constexpr unsigned kWindowBudget = 1u << 20;
 constexpr unsigned kLargestWindow = 64u << 10;
 
 const char kSourceUnreadable[] = "the source cannot be read to its end";
+const char kResultUnreadable[] = "the converted file cannot be read to its end";
 
 unsigned WindowFor(size_t cursors)
 {
@@ -376,7 +377,7 @@ private:
     {
         if (expected.Failed())
             return kSourceUnreadable;
-        return "the converted file cannot be read to its end";
+        return kResultUnreadable;
     }
 
     // Each channel event of the source in the track of its channel, every other event in the first.
@@ -384,39 +385,46 @@ private:
     {
         if (m_result.spans.empty())
             return TrackCounts(1);
-        std::vector<std::unique_ptr<ChainedTracks>> tracks;
-        std::vector<const Event*> next;
         const unsigned window = WindowFor(m_result.spans.size());
+        std::vector<std::unique_ptr<TrackCursor>> tracks;
+        // Whether each track's cursor holds its next event in current.
+        std::vector<char> holding;
         int trackOfChannel[MidiBytes::kChannels];
         std::fill(std::begin(trackOfChannel), std::end(trackOfChannel), -1);
         for (size_t track = 0; track < m_result.spans.size(); ++track) {
-            tracks.push_back(
-                std::make_unique<ChainedTracks>(m_result, std::vector<Span>{m_result.spans[track]}, nullptr, window));
-            next.push_back(tracks.back()->Next());
+            tracks.push_back(std::make_unique<TrackCursor>(m_result, m_result.spans[track], 0, window));
+            holding.push_back(tracks.back()->Next());
+            if (tracks.back()->failed)
+                return kResultUnreadable;
             // A channel track is known by its first event.
-            const int channel = track > 0 && next.back() ? next.back()->Channel() : -1;
+            const int channel = track > 0 && holding.back() ? tracks.back()->current.Channel() : -1;
             if (channel >= 0 && trackOfChannel[channel] < 0)
                 trackOfChannel[channel] = static_cast<int>(track);
         }
+        // The track of each status byte's events, so that an event finds it with one look-up.
+        int trackOfStatus[256];
+        for (int status = 0; status < 256; ++status)
+            trackOfStatus[status] =
+                MidiBytes::IsChannelStatus(status) ? trackOfChannel[status & MidiBytes::kChannelMask] : 0;
         for (;;) {
             const Event* wanted = source.Next();
             if (source.Failed())
                 return kSourceUnreadable;
             if (!wanted)
                 break;
-            const int channel = wanted->Channel();
-            const int track = channel < 0 ? 0 : trackOfChannel[channel];
-            if (track < 0)
+            const int track = trackOfStatus[wanted->head & 0xFF];
+            if (track < 0 || !holding[track])
                 return Difference(wanted, nullptr);
-            if (!Same(wanted, next[track]))
-                return Difference(wanted, next[track]);
-            next[track] = tracks[track]->Next();
-            if (tracks[track]->Failed())
-                return "the converted file cannot be read to its end";
+            TrackCursor& found = *tracks[track];
+            if (!Same(wanted, &found.current))
+                return Difference(wanted, &found.current);
+            holding[track] = found.Next();
+            if (found.failed)
+                return kResultUnreadable;
         }
-        for (const Event* left : next)
-            if (left)
-                return Difference(nullptr, left);
+        for (size_t track = 0; track < tracks.size(); ++track)
+            if (holding[track])
+                return Difference(nullptr, &tracks[track]->current);
         return {};
     }
 

@@ -198,6 +198,27 @@ TEST(ConversionCheckTest, ResultsOfTheSourcesOwnBytesAreReadAsBothWouldBe)
     EXPECT_FALSE(ConversionCheck::Song(source, 1, result, kFormat0).Matches());
 }
 
+// A split whose result has one more track than the channels need, unreadable from its first event,
+// is no good result even though every event of the source has its place.
+TEST(ConversionCheckTest, ASplitWithAnUnreadableTrackDoesNotMatch)
+{
+    TempDir dir;
+    const std::string source = dir.File("source.mid");
+    const std::string result = dir.File("result.mid");
+    SmfBuilder()
+        .Header(0, -1, fixtures::kDivision)
+        .Track(Concat({fixtures::TempoEvent(), fixtures::Note(0, 60), EndOfTrack()}))
+        .WriteTo(source);
+    SmfBuilder()
+        .Header(1, -1, fixtures::kDivision)
+        .Track(Concat({fixtures::TempoEvent(), EndOfTrack()}))
+        .Track(Concat({fixtures::Note(0, 60), EndOfTrack()}))
+        .Track(Bytes{0x00, 0xF1})
+        .WriteTo(result);
+    EXPECT_EQ(ConversionCheck::InPlace(source, kFormat0, result, kFormat1).Difference(),
+              "the converted file cannot be read to its end");
+}
+
 // The merge's order, stated as a sort: by time, on equal times by track, a track's own events in
 // their order. 70 tracks (more than one word of track bits), all at tick 0, every other one twice
 // there, and all again after a pause longer than the merge's wheel of times, with texts among
