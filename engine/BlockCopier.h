@@ -76,6 +76,7 @@ private:
             return QuickStep::Declined;
         const unsigned char* const window = buffer;
         const int offset = windowOffset;
+        const unsigned readerFlags = flags;
         const unsigned unmapped = UnmappedChannels();
         const bool shortensNotes = MidiWriter::UseRunningStatus;
         int at = position;
@@ -100,11 +101,11 @@ private:
             const int status = e.status;
             const unsigned data0 = e.data0;
             const unsigned data1 = e.data1;
-            int kind = status & kMessageMask;
-            // May start a pitch-bend-range sequence, which the general loop reads ahead for. One test,
-            // not two: controllers come in no order either.
-            if ((kind << 8 | static_cast<int>(data0)) == (kController << 8 | kCcRpnMsb))
+            // May start a pitch-bend-range sequence, which the general loop reads ahead for and gives
+            // to OnPitchBendRange, a callback Self may take.
+            if (IsRpnMsbOfItsOwn(status, data0, readerFlags))
                 break;
+            int kind = status & kMessageMask;
 
             // The writer's status, worked out with no branch as the kinds come in no order: a silent
             // note-off is a note-on after a note-on, else a note-off; a note status equal to the last

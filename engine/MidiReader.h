@@ -226,6 +226,9 @@ protected:
     // The quick loop and the delivery of a decoded channel message, calling self's callbacks; with a
     // final Self these calls need no virtual dispatch. Defined in MidiReaderDispatch.h.
     template <class Self> QuickStep ReadQuickEventsOf(Self& self, int trackEnd);
+    // RPN MSB, unless GenericControllers gives it to OnController: DeliverRpnMsb takes it, as it may
+    // read on. Defined in MidiReaderDispatch.h.
+    static bool IsRpnMsbOfItsOwn(int status, unsigned data0, unsigned readerFlags);
     // Every channel message but an RPN MSB of its own (see IsRpnMsbOfItsOwn).
     template <class Self> void DispatchTo(Self& self, int status, unsigned data0, unsigned data1);
     template <class Self> void DeliverControllerTo(Self& self, int channel, int controller, int value);
@@ -349,9 +352,6 @@ private:
     void WarnAboutDataBytes(int status, const unsigned char* data);
     // RPN MSB: a pitch-bend-range sequence, or the controller alone.
     void DeliverRpnMsb(int status, int value);
-    // RPN MSB, unless GenericControllers gives it to OnController: DeliverRpnMsb takes it, as it may
-    // read on. Defined in MidiReaderDispatch.h.
-    static bool IsRpnMsbOfItsOwn(int status, unsigned data0, unsigned readerFlags);
     // A decoded channel message to its callback, RPN MSB included.
     void Dispatch(int status, unsigned data0, unsigned data1);
     bool ReadSystemMessage(int status);

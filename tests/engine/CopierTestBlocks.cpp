@@ -44,6 +44,30 @@ const std::vector<CopySetting>& CopySettings()
     return settings;
 }
 
+// A one-track file of events between two long runs of notes as the writer writes them: a file of a
+// few bytes would report a percentage at every event, and runs stop at each.
+Bytes PaddedFile(const Bytes& events)
+{
+    Bytes notes;
+    for (int i = 0; i < 2000; ++i)
+        notes.insert(notes.end(), {0x00, 0x91, static_cast<unsigned char>(i % 100), 0x40, 0x01, 0x81,
+                                   static_cast<unsigned char>(i % 100), 0x40});
+    return SmfBuilder().Header(0, 1, 96).Track(Concat({notes, events, notes, EndOfTrack()})).Build();
+}
+
+// Counts the pitch-bend ranges it copies: a callback outside the channel messages that a block copy
+// must still call.
+class RangeCountingCopier final : public BlockCopier<RangeCountingCopier> {
+public:
+    using BlockCopier::BlockCopier;
+    void OnPitchBendRange(int channel, int semitones) override
+    {
+        ++ranges;
+        MidiCopier::OnPitchBendRange(channel, semitones);
+    }
+    int ranges = 0;
+};
+
 // Events in every form a source may take for the same message: with and without running status,
 // note-offs both ways, deltas with leading zero groups, and now and then a meta event, a sysex
 // message or a pitch-bend-range sequence, so that runs end and start again.
@@ -120,8 +144,22 @@ TEST(CopierBlocks, SameBytesAsTheEventByEventCopy)
     };
     for (const CopySetting& setting : CopySettings())
         for (const BlockCase& c : cases)
-            ExpectSameCopies(SmfBuilder().Header(0, 1, 96).Track(Concat({c.events, EndOfTrack()})).Build(),
-                             setting.setUp, std::string(c.what) + ", " + setting.what);
+            ExpectSameCopies(PaddedFile(c.events), setting.setUp, std::string(c.what) + ", " + setting.what);
+}
+
+TEST(CopierBlocks, PitchBendRangesReachTheirCallback)
+{
+    TempDir dir;
+    std::string in = dir.File("in.mid");
+    std::string out = dir.File("out.mid");
+    const Bytes range = {0x00, 0xB7, 0x65, 0x00, 0x00, 0xB7, 0x64, 0x00, 0x00, 0xB7, 0x06, 0x0C};
+    SmfBuilder::WriteFileBytes(in,
+                               PaddedFile(Concat({{0x00, 0x97, 0x3C, 0x64}, range, {0x10, 0x97, 0x3C, 0x00}, range})));
+    RangeCountingCopier copier(in.c_str(), nullptr);
+    MidiWriter writer(out.c_str());
+    copier.SetWriter(&writer);
+    EXPECT_TRUE(copier.ReadFile());
+    EXPECT_EQ(copier.ranges, 2);
 }
 
 // Long tracks: runs cross window and percentage boundaries, and copies run with running status off too.
