@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/model/Inspector.h"
+#include "app/model/ReadFileInfo.h"
 #include "bench/BenchFiles.h"
 #include "bench/BenchTiming.h"
 #include "bench/PlainDecoder.h"
@@ -133,11 +133,11 @@ void RegisterAll(std::vector<PreparedFile>& files, const std::string& outputDir)
         Register("ReadFile-virtual/" + name, [p](benchmark::State& state) {
             Measure(state, *p, [&] { return ReadWithEveryCallback<VirtualCountingReader>(p->path); });
         });
-        Register("Inspect/" + name, [p](benchmark::State& state) {
+        Register("FileInfo/" + name, [p](benchmark::State& state) {
             double perRun = MeasureBesideReadFile(state, p->path, [&] {
-                Inspection inspection = InspectFile(p->path);
+                FileInfo inspection = ReadFileInfo(p->path);
                 benchmark::DoNotOptimize(inspection.notes);
-                return inspection.status == InspectionStatus::Ok;
+                return inspection.status == FileInfoStatus::Ok;
             });
             if (perRun > 0)
                 ReportYardsticks(state, *p, perRun);

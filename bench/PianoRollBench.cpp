@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/model/Inspector.h"
 #include "app/model/PianoRollGrid.h"
+#include "app/model/ReadFileInfo.h"
 #include "app/ui/DetailsPane.h"
 #include "app/ui/PianoRoll.h"
 #include "bench/BenchFiles.h"
@@ -28,9 +28,9 @@ struct Input {
     std::string path;
 };
 
-bool InspectWithRoll(const std::string& path, PianoRollGrid& grid)
+bool FileInfoWithRoll(const std::string& path, PianoRollGrid& grid)
 {
-    return InspectFile(path, &grid).status == InspectionStatus::Ok;
+    return ReadFileInfo(path, &grid).status == FileInfoStatus::Ok;
 }
 
 bool DrawPicture(const PianoRollGrid& grid)
@@ -47,20 +47,20 @@ void RegisterAll(const std::vector<Input>& inputs)
         benchmark::RegisterBenchmark(("PianoRollImage/" + input.name).c_str(), [path](benchmark::State& state) {
             double perRun = MeasureBesideReadFile(state, path, [&] {
                 PianoRollGrid grid;
-                return InspectWithRoll(path, grid) && DrawPicture(grid);
+                return FileInfoWithRoll(path, grid) && DrawPicture(grid);
             });
             state.counters["seconds"] = perRun;
             state.counters["x_limit"] = perRun / kPictureSecondsLimit;
         })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("InspectWithRoll/" + input.name).c_str(), [path](benchmark::State& state) {
+        benchmark::RegisterBenchmark(("FileInfoWithRoll/" + input.name).c_str(), [path](benchmark::State& state) {
             MeasureBesideReadFile(state, path, [&] {
                 PianoRollGrid grid;
-                return InspectWithRoll(path, grid);
+                return FileInfoWithRoll(path, grid);
             });
         })->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("DrawOnly/" + input.name).c_str(), [path](benchmark::State& state) {
             PianoRollGrid grid;
-            const bool read = InspectWithRoll(path, grid);
+            const bool read = FileInfoWithRoll(path, grid);
             state.counters["seconds"] = SecondsPerRun(state, [&] { return read && DrawPicture(grid); });
         })->Unit(benchmark::kMillisecond);
     }

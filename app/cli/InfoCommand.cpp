@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/InspectionJson.h"
-#include "app/model/InspectionText.h"
-#include "app/model/Inspector.h"
+#include "app/cli/FileInfoJson.h"
+#include "app/model/FileInfoText.h"
+#include "app/model/ReadFileInfo.h"
 
 namespace {
 
@@ -21,12 +21,12 @@ int UsageError(const char* problem, const char* argument)
     return kExitUsage;
 }
 
-void PrintText(const std::string& path, const Inspection& inspection, bool first)
+void PrintText(const std::string& path, const FileInfo& inspection, bool first)
 {
     if (!first)
         std::fputc('\n', stdout);
     std::printf("%s: %s\n", path.c_str(), StatusName(inspection.status));
-    for (const std::string& line : InspectionLines(inspection))
+    for (const std::string& line : FileInfoLines(inspection))
         std::printf("  %s\n", line.c_str());
 }
 
@@ -59,13 +59,13 @@ int RunInfoCommand(int argc, const char* const* argv)
 
     int result = kExitDone;
     for (size_t index = 0; index < paths.size(); ++index) {
-        Inspection inspection = InspectFile(paths[index]);
+        FileInfo inspection = ReadFileInfo(paths[index]);
         if (json)
-            std::printf("%s\n", InspectionJson(paths[index], inspection).c_str());
+            std::printf("%s\n", FileInfoJson(paths[index], inspection).c_str());
         else
             PrintText(paths[index], inspection, index == 0);
         std::fflush(stdout);
-        if (inspection.status != InspectionStatus::Ok)
+        if (inspection.status != FileInfoStatus::Ok)
             result = kExitDamaged;
     }
     return result;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/model/Inspection.h"
+#include "app/model/FileInfo.h"
 
 class MidiClock {
 public:

@@ -1,9 +1,9 @@
 // DetailsPane: a settle timer in front of the inspection, and a cache of the last result.
 #include "app/ui/DetailsPane.h"
 
-#include "app/model/InspectionText.h"
-#include "app/model/Inspector.h"
+#include "app/model/FileInfoText.h"
 #include "app/model/PianoRollGrid.h"
+#include "app/model/ReadFileInfo.h"
 #include "app/ui/PathText.h"
 #include "app/ui/PianoRoll.h"
 
@@ -86,14 +86,14 @@ void DetailsPane::InspectPending()
     } else if (!IsCurrent(path)) {
         QFileInfo info(path);
         PianoRollGrid grid;
-        Inspection inspection = InspectFile(ToStdString(path), &grid);
+        FileInfo inspection = ReadFileInfo(ToStdString(path), &grid);
         ++m_inspections;
         m_cache.path = path;
         m_cache.modified = info.lastModified();
         m_cache.size = info.size();
         m_cache.title = info.fileName() + QStringLiteral(": ") + QString::fromUtf8(StatusName(inspection.status));
         m_cache.lines.clear();
-        for (const std::string& line : InspectionLines(inspection))
+        for (const std::string& line : FileInfoLines(inspection))
             m_cache.lines.append(QString::fromStdString(line));
         QString end = inspection.durationSeconds ? QString::fromStdString(FormatSeconds(*inspection.durationSeconds))
                                                  : QStringLiteral("%1 ticks").arg(inspection.durationTicks);

@@ -33,7 +33,7 @@ public:
     QImage Picture() const { return m_cache.picture; }
     QString Report() const;
     // The inspections run so far.
-    int InspectionCount() const { return m_inspections; }
+    int FileInfoCount() const { return m_inspections; }
 
 signals:
     void Inspected(const QString& path);

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/model/Inspector.h"
+#include "app/model/ReadFileInfo.h"
 #include "converters/ConverterEntries.h"
 #include "tests/support/SmfBuilder.h"
 #include "tests/support/TempDir.h"
@@ -44,8 +44,8 @@ TEST(ConversionPreview, CountsTheTracksChanSplitWrites)
         const std::string source = dir.File("in.mid");
         const std::string output = dir.File("out.mid");
         SmfBuilder().Header(0, -1, 96).Track(Concat({tempo, test.events, EndOfTrack()})).WriteTo(source);
-        Inspection inspection = InspectFile(source);
-        ASSERT_EQ(inspection.status, InspectionStatus::Ok);
+        FileInfo inspection = ReadFileInfo(source);
+        ASSERT_EQ(inspection.status, FileInfoStatus::Ok);
         ASSERT_EQ(RunTool(chansplt_main, {"chansplt", source, output}).result, 0);
         EXPECT_EQ(HeaderTrackCount(output), static_cast<int>(inspection.usedChannels.count()) + 1);
     }
@@ -61,8 +61,8 @@ TEST(ConversionPreview, CountsTheFilesSongSplitWrites)
         .Track(EndOfTrack())
         .Track(Concat({Event(0, {0xFF, 0x03, 0x01, 's'}), EndOfTrack(10)}))
         .WriteTo(source);
-    Inspection inspection = InspectFile(source);
-    ASSERT_EQ(inspection.status, InspectionStatus::Ok);
+    FileInfo inspection = ReadFileInfo(source);
+    ASSERT_EQ(inspection.status, FileInfoStatus::Ok);
     ASSERT_EQ(RunTool(songsplt_main, {"songsplt", "-q", "-prefix", dir.File("song"), source}).result, 0);
     size_t written = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))

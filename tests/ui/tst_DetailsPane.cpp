@@ -57,7 +57,7 @@ private slots:
         QTreeView* rows = Rows(frame);
         QCOMPARE(rows->model()->rowCount(), 3);
         QTest::qWait(3 * DetailsPane::kSettleMilliseconds);
-        QCOMPARE(pane.InspectionCount(), 0);
+        QCOMPARE(pane.FileInfoCount(), 0);
         QVERIFY(pane.ShownPath().isEmpty());
 
         QSignalSpy inspected(&pane, &DetailsPane::Inspected);
@@ -79,7 +79,7 @@ private slots:
         QVERIFY(inspected.wait());
         QVERIFY(pane.ShownPath().isEmpty());
         QVERIFY(pane.Report().isEmpty());
-        QCOMPARE(pane.InspectionCount(), 2);
+        QCOMPARE(pane.FileInfoCount(), 2);
 
         // Another window: its one row.
         std::string single = dir.File("a.mid");
@@ -157,7 +157,7 @@ private slots:
         for (int press = 0; press < 4; ++press)
             QTest::keyClick(rows, Qt::Key_Down);
         QVERIFY(inspected.wait());
-        QCOMPARE(frame.Details()->InspectionCount(), 2);
+        QCOMPARE(frame.Details()->FileInfoCount(), 2);
         QCOMPARE(frame.Details()->ShownPath(), QPath(dir.File("5.mid")));
     }
 
@@ -170,17 +170,17 @@ private slots:
         pane.show();
         pane.ShowPath(QPath(path));
         pane.Flush();
-        QCOMPARE(pane.InspectionCount(), 1);
+        QCOMPARE(pane.FileInfoCount(), 1);
         pane.ShowPath(QPath(path));
         pane.Flush();
-        QCOMPARE(pane.InspectionCount(), 1);
+        QCOMPARE(pane.FileInfoCount(), 1);
 
         // Converted in place, say: inspected again.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         fixtures::Format2(5).WriteTo(path);
         pane.ShowPath(QPath(path));
         pane.Flush();
-        QCOMPARE(pane.InspectionCount(), 2);
+        QCOMPARE(pane.FileInfoCount(), 2);
         QVERIFY(pane.Report().startsWith(QStringLiteral("format 2, 5 tracks")));
     }
 
@@ -214,7 +214,7 @@ private slots:
         QSignalSpy inspected(pane, &DetailsPane::Inspected);
         pane->ShowPath(QPath(path));
         QVERIFY(!inspected.wait(3 * DetailsPane::kSettleMilliseconds));
-        QCOMPARE(pane->InspectionCount(), 0);
+        QCOMPARE(pane->FileInfoCount(), 0);
         pane->show();
         QVERIFY(inspected.wait());
         QCOMPARE(pane->ShownPath(), QPath(path));

@@ -1,5 +1,5 @@
-// InspectionReader: the reader subclass behind InspectFile. One pass over the file fills an
-// Inspection (and a piano-roll grid when one is given); what it keeps per track and per channel
+// FileInfoReader: the reader subclass behind ReadFileInfo. One pass over the file fills an
+// FileInfo (and a piano-roll grid when one is given); what it keeps per track and per channel
 // is fixed in size, so memory does not grow with the file.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/model/Inspection.h"
+#include "app/model/FileInfo.h"
 #include "app/model/MidiClock.h"
 #include "app/model/UnfinishedWrite.h"
 #include "engine/DirectCallbacks.h"
@@ -17,9 +17,9 @@
 
 class PianoRollGrid;
 
-class InspectionReader final : public DirectCallbacks<InspectionReader> {
+class FileInfoReader final : public DirectCallbacks<FileInfoReader> {
 public:
-    InspectionReader(const std::string& path, Inspection& result, PianoRollGrid* roll);
+    FileInfoReader(const std::string& path, FileInfo& result, PianoRollGrid* roll);
 
     // Reads the file and completes the result: status, durations, further track chunks.
     void Inspect();
@@ -81,7 +81,7 @@ private:
     };
 
     // The counts of the current track per channel, kept here for the speed of the note callbacks
-    // and handed to its TrackInspection when it ends.
+    // and handed to its TrackInfo when it ends.
     struct ChannelCounts {
         uint64_t messages = 0;
         uint64_t notes = 0;
@@ -109,10 +109,10 @@ private:
     // Where a report points; an error that ran into the end of the file points at that end.
     long long ReportOffset(bool error) const;
 
-    Inspection& m_result;
+    FileInfo& m_result;
     PianoRollGrid* m_roll;
-    TrackInspection* m_track = nullptr;
-    TrackInspection m_headerPhase;  // takes the counts while no track is open
+    TrackInfo* m_track = nullptr;
+    TrackInfo m_headerPhase;  // takes the counts while no track is open
     std::array<ChannelCounts, MidiBytes::kChannels> m_counts;
     uint64_t m_events = 0;
     uint64_t m_tick = 0;

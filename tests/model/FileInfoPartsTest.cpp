@@ -4,8 +4,8 @@
 
 #include <set>
 
+#include "app/model/FileInfoText.h"
 #include "app/model/GeneralMidi.h"
-#include "app/model/InspectionText.h"
 #include "app/model/MidiClock.h"
 #include "app/model/MidiText.h"
 #include "app/model/PianoRollGrid.h"
@@ -113,7 +113,7 @@ TEST(GeneralMidi, NamesEveryProgramOnceAndThePercussionKits)
     EXPECT_EQ(KeySignatureName(8, 0), "");
 }
 
-TEST(InspectionText, WritesTimesNotesAndTextsForReading)
+TEST(FileInfoText, WritesTimesNotesAndTextsForReading)
 {
     EXPECT_EQ(FormatSeconds(0), "0:00.000");
     EXPECT_EQ(FormatSeconds(125.3), "2:05.300");
@@ -127,15 +127,15 @@ TEST(InspectionText, WritesTimesNotesAndTextsForReading)
               "\"say \\\"hi\\\"\\\\\\n\\t\\x1B[2J\\x7F caf\xC3\xA9\"");
 }
 
-TEST(InspectionText, PreviewsWhatEachConversionWrites)
+TEST(FileInfoText, PreviewsWhatEachConversionWrites)
 {
-    Inspection format0;
-    format0.status = InspectionStatus::Ok;
+    FileInfo format0;
+    format0.status = FileInfoStatus::Ok;
     format0.format = 0;
     format0.usedChannels.set(0).set(9);
     EXPECT_EQ(ConversionPreview(format0), "to format 1: 3 tracks, a tempo track and one for each of channels 1, 10");
 
-    Inspection format1 = format0;
+    FileInfo format1 = format0;
     format1.format = 1;
     EXPECT_EQ(ConversionPreview(format1),
               "to format 0: no shared channel is set differently by two tracks; the exact merge adds nothing");
@@ -145,12 +145,12 @@ TEST(InspectionText, PreviewsWhatEachConversionWrites)
               "to format 0: 4 settings of shared channels differ between tracks (first: "
               "channel 3, program, tracks 1 and 3); the exact merge re-sends them before notes");
 
-    Inspection format2 = format0;
+    FileInfo format2 = format0;
     format2.format = 2;
     format2.tracks.resize(3);
     EXPECT_EQ(ConversionPreview(format2), "to format 0: 3 song files");
 
-    format2.status = InspectionStatus::Damaged;
+    format2.status = FileInfoStatus::Damaged;
     EXPECT_EQ(ConversionPreview(format2), "");
 }
 

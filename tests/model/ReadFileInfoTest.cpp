@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "app/model/FormatProbe.h"
-#include "app/model/Inspector.h"
 #include "app/model/PianoRollGrid.h"
+#include "app/model/ReadFileInfo.h"
 #include "tests/support/MidiFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -41,18 +41,18 @@ Bytes Channel(uint32_t delta, Bytes message)
     return Concat({VarLen(delta), message});
 }
 
-class InspectorTest : public testing::Test {
+class ReadFileInfoTest : public testing::Test {
 protected:
-    Inspection Inspect(const Bytes& bytes, PianoRollGrid* roll = nullptr)
+    FileInfo Inspect(const Bytes& bytes, PianoRollGrid* roll = nullptr)
     {
         std::string path = m_dir.File("song.mid");
         SmfBuilder::WriteFileBytes(path, bytes);
-        return InspectFile(path, roll);
+        return ReadFileInfo(path, roll);
     }
     TempDir m_dir;
 };
 
-TEST_F(InspectorTest, CountsEachTrackAndChannelOfAFormat1File)
+TEST_F(ReadFileInfoTest, CountsEachTrackAndChannelOfAFormat1File)
 {
     // 480 ticks per quarter note: 3/4 from the start, 120 bpm for 960 ticks, then 60 bpm.
     SmfBuilder smf;
@@ -65,23 +65,23 @@ TEST_F(InspectorTest, CountsEachTrackAndChannelOfAFormat1File)
                        Channel(240, {0x80, 60, 0}), Channel(0, {0x90, 72, 1}), Channel(0, {0xB3, 7, 100}),
                        Channel(0, {0xE3, 0, 64}), EndOfTrack(3600)}))
         .Track(Concat({Meta(0, 0x03, Text("Second name")), Meta(0, 0x03, Text("Third name")), EndOfTrack()}));
-    Inspection result = Inspect(smf.Build());
+    FileInfo result = Inspect(smf.Build());
 
-    EXPECT_EQ(result.status, InspectionStatus::Ok);
+    EXPECT_EQ(result.status, FileInfoStatus::Ok);
     EXPECT_EQ(result.format, 1);
     EXPECT_EQ(result.division, 480);
     EXPECT_EQ(result.declaredTracks, 3);
     EXPECT_EQ(result.tracksFound, 3);
     ASSERT_EQ(result.tracks.size(), 3u);
 
-    const TrackInspection& tempo = result.tracks[0];
+    const TrackInfo& tempo = result.tracks[0];
     EXPECT_EQ(tempo.name, "Tempo");
     EXPECT_EQ(tempo.events, 5u);
     EXPECT_EQ(tempo.endTicks, 1440u);
     EXPECT_EQ(tempo.offset, 14);
     EXPECT_TRUE(tempo.channels.empty());
 
-    const TrackInspection& band = result.tracks[1];
+    const TrackInfo& band = result.tracks[1];
     EXPECT_EQ(band.name, "Band");
     EXPECT_EQ(band.events, 13u);
     EXPECT_EQ(band.notes, 3u);
@@ -121,13 +121,13 @@ TEST_F(InspectorTest, CountsEachTrackAndChannelOfAFormat1File)
     EXPECT_EQ(result.conflictCount, 0u);
 }
 
-TEST_F(InspectorTest, TimesEachSongOfAFormat2FileByItsOwnTempo)
+TEST_F(ReadFileInfoTest, TimesEachSongOfAFormat2FileByItsOwnTempo)
 {
     SmfBuilder smf;
     smf.Header(2, -1, 96)
         .Track(Concat({Tempo(0, 250000), Note(0, 60), EndOfTrack(96)}))  // 192 ticks at 0.25 s a quarter
         .Track(Concat({Note(1, 62), EndOfTrack(192)}));                  // 288 ticks at the default 0.5 s
-    Inspection result = Inspect(smf.Build());
+    FileInfo result = Inspect(smf.Build());
     ASSERT_EQ(result.tracks.size(), 2u);
     EXPECT_DOUBLE_EQ(result.tracks[0].seconds.value_or(-1), 0.5);
     EXPECT_DOUBLE_EQ(result.tracks[1].seconds.value_or(-1), 1.5);
@@ -141,11 +141,11 @@ TEST_F(InspectorTest, TimesEachSongOfAFormat2FileByItsOwnTempo)
     EXPECT_DOUBLE_EQ(result.tempoMap[0].seconds.value_or(-1), 0.0);
 }
 
-TEST_F(InspectorTest, CountsNoQuarterNotesUnderAnSmpteDivision)
+TEST_F(ReadFileInfoTest, CountsNoQuarterNotesUnderAnSmpteDivision)
 {
     SmfBuilder smf;
     smf.Header(0, -1, 0xE728).Track(Concat({Note(0, 60), EndOfTrack()}));  // 25 frames, 40 ticks each
-    Inspection result = Inspect(smf.Build());
+    FileInfo result = Inspect(smf.Build());
     EXPECT_TRUE(result.IsSmpte());
     EXPECT_EQ(result.SmpteFrames(), 25);
     EXPECT_EQ(result.TicksPerFrame(), 40);
@@ -154,7 +154,7 @@ TEST_F(InspectorTest, CountsNoQuarterNotesUnderAnSmpteDivision)
     EXPECT_EQ(result.durationTicks, 96u);
 }
 
-TEST_F(InspectorTest, SortsTextsByKindAndCutsLongOnes)
+TEST_F(ReadFileInfoTest, SortsTextsByKindAndCutsLongOnes)
 {
     // The long text lies beyond the reader's window: it is read through the handle, and the events
     // after it are still read in place.
@@ -165,11 +165,11 @@ TEST_F(InspectorTest, SortsTextsByKindAndCutsLongOnes)
                 Meta(0, 0x05, Text("lu")), Meta(0, 0x06, Text("Verse")), Meta(0, 0x07, Text("cue")),
                 Meta(0, 0x04, Text("Piano")), Meta(0, 0x0C, Text("other")), Meta(0, 0x59, {0xFD, 1}), Note(0, 60),
                 EndOfTrack()}));
-    Inspection result = Inspect(smf.Build());
-    ASSERT_EQ(result.status, InspectionStatus::Ok);
+    FileInfo result = Inspect(smf.Build());
+    ASSERT_EQ(result.status, FileInfoStatus::Ok);
     EXPECT_EQ(result.copyrights.first, std::vector<std::string>{"(c) us"});
     ASSERT_EQ(result.texts.first.size(), 1u);
-    EXPECT_EQ(result.texts.first[0], std::string(Inspection::kTextBytes, 'x'));
+    EXPECT_EQ(result.texts.first[0], std::string(FileInfo::kTextBytes, 'x'));
     EXPECT_EQ(result.lyrics.count, 2u);
     EXPECT_EQ(result.lyrics.first, (std::vector<std::string>{"la", "lu"}));
     EXPECT_EQ(result.markers.first, std::vector<std::string>{"Verse"});
@@ -184,7 +184,7 @@ TEST_F(InspectorTest, SortsTextsByKindAndCutsLongOnes)
 struct ReportCase {
     const char* name;
     Bytes bytes;
-    InspectionStatus status;
+    FileInfoStatus status;
     const char* error;  // null: none
     long long errorOffset;
     std::vector<std::pair<std::string, long long>> warnings;
@@ -205,44 +205,44 @@ std::vector<ReportCase> ReportCases()
     Bytes longHeader = format1;
     longHeader[4] = 0x40;  // a header length that points far past the end of the file
     return {
-        {"a valid file", format1, InspectionStatus::Ok, nullptr, 0, {}},
-        {"text", Text("no music\n"), InspectionStatus::NotMidi, "missing midi header MThd", 0, {}},
-        {"format 3", format3, InspectionStatus::NotMidi, "invalid midi version", 0, {}},
+        {"a valid file", format1, FileInfoStatus::Ok, nullptr, 0, {}},
+        {"text", Text("no music\n"), FileInfoStatus::NotMidi, "missing midi header MThd", 0, {}},
+        {"format 3", format3, FileInfoStatus::NotMidi, "invalid midi version", 0, {}},
         {"cut short",
          CutShortFormat1(),
-         InspectionStatus::Damaged,
+         FileInfoStatus::Damaged,
          "unexpected end of file",
          static_cast<long long>(format1.size()) - 3,
          {}},  // where the end of track was
         {"second track tag spoiled",
          spoiled,
-         InspectionStatus::Damaged,
+         FileInfoStatus::Damaged,
          "missing midi track MTrk",
          static_cast<long long>(secondTrack),
          {}},
         {"header length past the end",
          longHeader,
-         InspectionStatus::Damaged,
+         FileInfoStatus::Damaged,
          "missing midi track MTrk",
          static_cast<long long>(longHeader.size()),
          {}},
-        {"undefined status F4", illegal, InspectionStatus::Damaged, "unexpected command byte F4", 22 + 9, {}},
-        {"note above 127", badNote, InspectionStatus::Ok, nullptr, 0, {{"invalid note value used", 23}}},
+        {"undefined status F4", illegal, FileInfoStatus::Damaged, "unexpected command byte F4", 22 + 9, {}},
+        {"note above 127", badNote, FileInfoStatus::Ok, nullptr, 0, {{"invalid note value used", 23}}},
         {"bytes after the end of track",
          garbage,
-         InspectionStatus::Ok,
+         FileInfoStatus::Ok,
          nullptr,
          0,
          {{"4 bytes garbage at end of track 1", 23}}},
-        {"format 0 over two tracks", twoTracks, InspectionStatus::Ok, nullptr, 0, {{"wrong midi type", 0}}},
+        {"format 0 over two tracks", twoTracks, FileInfoStatus::Ok, nullptr, 0, {{"wrong midi type", 0}}},
     };
 }
 
-TEST_F(InspectorTest, ReportsTheErrorAndEachWarningWithItsOffset)
+TEST_F(ReadFileInfoTest, ReportsTheErrorAndEachWarningWithItsOffset)
 {
     for (const ReportCase& test : ReportCases()) {
         SCOPED_TRACE(test.name);
-        Inspection result = Inspect(test.bytes);
+        FileInfo result = Inspect(test.bytes);
         EXPECT_EQ(result.status, test.status);
         if (test.error) {
             ASSERT_TRUE(result.error);
@@ -255,16 +255,16 @@ TEST_F(InspectorTest, ReportsTheErrorAndEachWarningWithItsOffset)
         for (const ReaderReport& warning : result.warnings)
             warnings.emplace_back(warning.message, warning.offset.value_or(-1));
         EXPECT_EQ(warnings, test.warnings);
-        if (test.status == InspectionStatus::NotMidi) {
+        if (test.status == FileInfoStatus::NotMidi) {
             EXPECT_FALSE(result.format);
             EXPECT_TRUE(result.tracks.empty());
         }
     }
 }
 
-TEST_F(InspectorTest, KeepsTheTracksReadBeforeTheDamage)
+TEST_F(ReadFileInfoTest, KeepsTheTracksReadBeforeTheDamage)
 {
-    Inspection result = Inspect(CutShortFormat1());
+    FileInfo result = Inspect(CutShortFormat1());
     ASSERT_EQ(result.tracks.size(), 3u);
     EXPECT_TRUE(result.tracks[1].complete);
     EXPECT_FALSE(result.tracks[2].complete);
@@ -272,26 +272,26 @@ TEST_F(InspectorTest, KeepsTheTracksReadBeforeTheDamage)
     EXPECT_EQ(result.tracksFound, 3);
 }
 
-TEST_F(InspectorTest, GivesNoOffsetForAPathThatDoesNotOpenAsAFile)
+TEST_F(ReadFileInfoTest, GivesNoOffsetForAPathThatDoesNotOpenAsAFile)
 {
-    Inspection result = InspectFile(m_dir.File("missing.mid"));
-    EXPECT_EQ(result.status, InspectionStatus::NotMidi);
+    FileInfo result = ReadFileInfo(m_dir.File("missing.mid"));
+    EXPECT_EQ(result.status, FileInfoStatus::NotMidi);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->message, "cannot open the file: No such file or directory");
     EXPECT_FALSE(result.error->offset);
 
-    Inspection folder = InspectFile(m_dir.Path());
-    EXPECT_EQ(folder.status, InspectionStatus::NotMidi);
+    FileInfo folder = ReadFileInfo(m_dir.Path());
+    EXPECT_EQ(folder.status, FileInfoStatus::NotMidi);
     ASSERT_TRUE(folder.error);
     EXPECT_EQ(folder.error->message, "cannot open the file: Is a directory");
 }
 
-TEST_F(InspectorTest, FindsAWrapperBeforeTheHeader)
+TEST_F(ReadFileInfoTest, FindsAWrapperBeforeTheHeader)
 {
     Bytes smf = SmfBuilder().Header(0, 1, 96).Track(Concat({Note(0, 60), EndOfTrack()})).Build();
     Bytes riff = Concat({Text("RIFF"), {0, 0, 0, 0}, Text("RMIDdata"), {0, 0, 0, 0}, smf});
-    Inspection result = Inspect(riff);
-    EXPECT_EQ(result.status, InspectionStatus::Ok);
+    FileInfo result = Inspect(riff);
+    EXPECT_EQ(result.status, FileInfoStatus::Ok);
     EXPECT_EQ(result.headerOffset, 20);
     EXPECT_EQ(result.leadingTag, "RIFF");
 }
@@ -299,7 +299,7 @@ TEST_F(InspectorTest, FindsAWrapperBeforeTheHeader)
 // A writer fills in the track count and the track lengths last: a write cut off before reads
 // cleanly as fewer or emptier tracks. The inspection calls such a file damaged, as the list's full
 // check calls it an error.
-TEST_F(InspectorTest, TellsAFileWhoseWritingNeverFinished)
+TEST_F(ReadFileInfoTest, TellsAFileWhoseWritingNeverFinished)
 {
     const Bytes first = Concat({Note(0, 60), EndOfTrack()});
     const long long afterFirst = 14 + 8 + static_cast<long long>(first.size());
@@ -318,22 +318,22 @@ TEST_F(InspectorTest, TellsAFileWhoseWritingNeverFinished)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        Inspection result = Inspect(test.bytes);
+        FileInfo result = Inspect(test.bytes);
         EXPECT_EQ(result.tracksFound, test.tracksFound);
         EXPECT_EQ(ProbeFormat(m_dir.File("song.mid"), true) == kFormatError, test.error != nullptr);
         if (!test.error) {
-            EXPECT_EQ(result.status, InspectionStatus::Ok);
+            EXPECT_EQ(result.status, FileInfoStatus::Ok);
             EXPECT_FALSE(result.error);
             continue;
         }
-        EXPECT_EQ(result.status, InspectionStatus::Damaged);
+        EXPECT_EQ(result.status, FileInfoStatus::Damaged);
         ASSERT_TRUE(result.error);
         EXPECT_EQ(result.error->message, test.error);
         EXPECT_EQ(result.error->offset, test.offset);
     }
 }
 
-TEST_F(InspectorTest, TellsTracksThatSetASharedChannelDifferently)
+TEST_F(ReadFileInfoTest, TellsTracksThatSetASharedChannelDifferently)
 {
     auto file = [](unsigned char secondVolume) {
         return SmfBuilder()
@@ -342,9 +342,9 @@ TEST_F(InspectorTest, TellsTracksThatSetASharedChannelDifferently)
             .Track(Concat({Channel(0, {0xB0, 7, secondVolume}), Channel(0, {0xB1, 7, 20}), Note(0, 62), EndOfTrack()}))
             .Build();
     };
-    Inspection same = Inspect(file(100));
+    FileInfo same = Inspect(file(100));
     EXPECT_EQ(same.conflictCount, 0u);
-    Inspection differing = Inspect(file(50));
+    FileInfo differing = Inspect(file(50));
     ASSERT_EQ(differing.conflictCount, 1u);
     EXPECT_EQ(differing.conflicts[0].channel, 0);
     EXPECT_EQ(differing.conflicts[0].firstTrack, 1);
@@ -352,31 +352,31 @@ TEST_F(InspectorTest, TellsTracksThatSetASharedChannelDifferently)
     EXPECT_EQ(differing.conflicts[0].setting, "controller 7");
 }
 
-TEST_F(InspectorTest, KeepsOnlyTheFirstOfManyReportsTextsAndTempoChanges)
+TEST_F(ReadFileInfoTest, KeepsOnlyTheFirstOfManyReportsTextsAndTempoChanges)
 {
     Bytes events;
     const size_t many = 3000;
     const Bytes round = Concat({{0x00, 0x90, 0xC0, 0x40}, Meta(0, 0x05, Text("la")), Tempo(1, 500000)});
     for (size_t i = 0; i < many; ++i)
         events.insert(events.end(), round.begin(), round.end());
-    Inspection result = Inspect(SmfBuilder().Header(0, -1, 96).Track(Concat({events, EndOfTrack()})).Build());
+    FileInfo result = Inspect(SmfBuilder().Header(0, -1, 96).Track(Concat({events, EndOfTrack()})).Build());
     EXPECT_EQ(result.warningCount, many);
-    EXPECT_EQ(result.warnings.size(), Inspection::kWarningsKept);
+    EXPECT_EQ(result.warnings.size(), FileInfo::kWarningsKept);
     EXPECT_EQ(result.lyrics.count, many);
-    EXPECT_EQ(result.lyrics.first.size(), Inspection::kTextsKept);
+    EXPECT_EQ(result.lyrics.first.size(), FileInfo::kTextsKept);
     EXPECT_EQ(result.tempoMapCount, many);
-    EXPECT_EQ(result.tempoMap.size(), Inspection::kTempoMapKept);
+    EXPECT_EQ(result.tempoMap.size(), FileInfo::kTempoMapKept);
 }
 
-TEST_F(InspectorTest, DrawsNotesAndMarksIntoThePianoRoll)
+TEST_F(ReadFileInfoTest, DrawsNotesAndMarksIntoThePianoRoll)
 {
     SmfBuilder smf;
     smf.Header(2, -1, 96)
         .Track(Concat({Note(0, 60), Tempo(0, 400000), Channel(0, {0x91, 40, 80}), EndOfTrack(96)}))  // 40 never ends
         .Track(Concat({Note(2, 70, 10), EndOfTrack()}));
     PianoRollGrid roll;
-    Inspection result = Inspect(smf.Build(), &roll);
-    ASSERT_EQ(result.status, InspectionStatus::Ok);
+    FileInfo result = Inspect(smf.Build(), &roll);
+    ASSERT_EQ(result.status, FileInfoStatus::Ok);
     EXPECT_EQ(roll.TicksPerColumn(), 1u);
     EXPECT_EQ(roll.EndTick(), 192u + 106u);  // the songs one after the other
     EXPECT_EQ(roll.Cell(0, 60), 1u << 0);
@@ -390,7 +390,7 @@ TEST_F(InspectorTest, DrawsNotesAndMarksIntoThePianoRoll)
     EXPECT_EQ(roll.HighPitch(), 70);
 }
 
-TEST_F(InspectorTest, MarksWhereTheReadOfADamagedFileStopped)
+TEST_F(ReadFileInfoTest, MarksWhereTheReadOfADamagedFileStopped)
 {
     const Bytes whole = Format1().Build();
     // The third track stops after its note-on at tick 10, while the second runs to tick 96.
@@ -412,7 +412,7 @@ TEST_F(InspectorTest, MarksWhereTheReadOfADamagedFileStopped)
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         PianoRollGrid roll;
-        ASSERT_EQ(Inspect(test.bytes, &roll).status, InspectionStatus::Damaged);
+        ASSERT_EQ(Inspect(test.bytes, &roll).status, FileInfoStatus::Damaged);
         EXPECT_EQ(roll.EndTick(), 96u);
         for (int column = 0; column < roll.UsedColumns(); ++column)
             EXPECT_EQ(roll.Marks(column) == PianoRollGrid::kDamageMark, column == test.column) << column;

@@ -1,4 +1,4 @@
-// Inspection: what one file holds, as one streaming read finds it: header, tracks, channels and
+// FileInfo: what one file holds, as one streaming read finds it: header, tracks, channels and
 // programs, the tempo map, texts, durations, the reader's reports and what a conversion would write.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 // How far the full read got: the format probe's three verdicts.
-enum class InspectionStatus { Ok, Damaged, NotMidi };
+enum class FileInfoStatus { Ok, Damaged, NotMidi };
 
 // A warning or the error that ended the read; offset: the file byte where it was found (the event's
 // first byte inside a track, the end of the file for an error that ran into it), absent when the
@@ -35,7 +35,7 @@ struct BarsBeats {
     uint64_t beats = 0;
 };
 
-struct TrackInspection {
+struct TrackInfo {
     int number = 0;                   // 1 for the first chunk
     long long offset = 0;             // of the "MTrk" tag
     unsigned length = 0;              // the chunk length it declares
@@ -76,14 +76,14 @@ struct ChannelConflict {
     std::string setting;  // "controller 7", "program", "pitch bend", ...
 };
 
-struct Inspection {
+struct FileInfo {
     static constexpr size_t kTextBytes = 512;      // a kept text is cut here
     static constexpr size_t kTextsKept = 8;        // per kind
     static constexpr size_t kTempoMapKept = 1000;  // entries of the tempo map
     static constexpr size_t kWarningsKept = 100;
     static constexpr size_t kConflictsKept = 16;
 
-    InspectionStatus status = InspectionStatus::NotMidi;
+    FileInfoStatus status = FileInfoStatus::NotMidi;
     long long fileSize = 0;
 
     // Header; absent without a valid one.
@@ -93,8 +93,8 @@ struct Inspection {
     long long headerOffset = 0;  // bytes before "MThd" (a RIFF wrapper, say)
     std::string leadingTag;      // the first four bytes of such data when they are printable
 
-    std::vector<TrackInspection> tracks;  // every track chunk the read started
-    int tracksFound = 0;  // the track chunks in the file: those read, and after a full read any further ones
+    std::vector<TrackInfo> tracks;  // every track chunk the read started
+    int tracksFound = 0;            // the track chunks in the file: those read, and after a full read any further ones
 
     uint64_t notes = 0;
     uint64_t durationTicks = 0;
@@ -127,7 +127,7 @@ struct Inspection {
 struct TextKind {
     const char* label;
     const char* key;
-    TextSamples Inspection::*samples;
+    TextSamples FileInfo::*samples;
     bool quoted;
 };
 const std::vector<TextKind>& TextKinds();

@@ -2,16 +2,16 @@
 // probe, the bounds it promises, and its JSON line.
 #include <algorithm>
 
-#include "app/cli/InspectionJson.h"
+#include "app/cli/FileInfoJson.h"
 #include "app/model/FormatProbe.h"
-#include "app/model/Inspector.h"
 #include "app/model/PianoRollGrid.h"
+#include "app/model/ReadFileInfo.h"
 #include "fuzz/FuzzWorkspace.h"
 #include "tests/support/OpenFiles.h"
 
 namespace {
 
-void CheckTrack(const Inspection& inspection, const TrackInspection& track)
+void CheckTrack(const FileInfo& inspection, const TrackInfo& track)
 {
     uint64_t notes = 0;
     int previous = -1;
@@ -25,7 +25,7 @@ void CheckTrack(const Inspection& inspection, const TrackInspection& track)
     }
     Require(notes == track.notes, "the track's notes are not its channels'");
     Require(track.events >= track.notes, "more notes than events");
-    Require(!track.name || track.name->size() <= Inspection::kTextBytes, "a name beyond the cut");
+    Require(!track.name || track.name->size() <= FileInfo::kTextBytes, "a name beyond the cut");
     Require(inspection.format != 2 || track.bars || inspection.IsSmpte() || inspection.division == 0,
             "a song without bars");
 }
@@ -46,19 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int openBefore = OpenFileCount();
 
     PianoRollGrid roll;
-    const Inspection inspection = InspectFile(run.Input(), &roll);
+    const FileInfo inspection = ReadFileInfo(run.Input(), &roll);
     const int probed = ProbeFormat(run.Input(), true);
 
     Require(OpenFileCount() == openBefore, "the inspection left a file open");
     Require(run.InputUnchanged(), "the inspection changed the file");
     switch (inspection.status) {
-    case InspectionStatus::Ok:
+    case FileInfoStatus::Ok:
         Require(inspection.format && probed == *inspection.format && !inspection.error, "ok but not readable");
         break;
-    case InspectionStatus::Damaged:
+    case FileInfoStatus::Damaged:
         Require(probed == kFormatError && inspection.error && inspection.error->offset, "damaged without its error");
         break;
-    case InspectionStatus::NotMidi:
+    case FileInfoStatus::NotMidi:
         Require(probed == kNotMidi && !inspection.format && inspection.tracks.empty(), "not MIDI with a header");
         break;
     }
@@ -66,19 +66,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 (*inspection.error->offset >= 0 && *inspection.error->offset <= static_cast<long long>(size)),
             "error offset outside the file");
     Require(inspection.tracks.size() <= static_cast<size_t>(inspection.declaredTracks), "more tracks than declared");
-    Require(inspection.warnings.size() <= Inspection::kWarningsKept &&
-                inspection.tempoMap.size() <= Inspection::kTempoMapKept &&
-                inspection.conflicts.size() <= Inspection::kConflictsKept,
+    Require(inspection.warnings.size() <= FileInfo::kWarningsKept &&
+                inspection.tempoMap.size() <= FileInfo::kTempoMapKept &&
+                inspection.conflicts.size() <= FileInfo::kConflictsKept,
             "a kept list beyond its cap");
     uint64_t notes = 0;
     uint64_t longest = 0;
-    for (const TrackInspection& track : inspection.tracks) {
+    for (const TrackInfo& track : inspection.tracks) {
         CheckTrack(inspection, track);
         notes += track.notes;
         longest = std::max(longest, track.endTicks);
     }
     Require(notes == inspection.notes && longest == inspection.durationTicks, "totals are not the tracks'");
     Require(roll.UsedColumns() >= 1 && roll.UsedColumns() <= PianoRollGrid::kColumns, "roll columns");
-    CheckJson(InspectionJson(run.Input(), inspection));
+    CheckJson(FileInfoJson(run.Input(), inspection));
     return 0;
 }

@@ -1,5 +1,5 @@
-// InspectionReader: the callbacks that count, the clocks that time, and the close of the read.
-#include "app/model/InspectionReader.h"
+// FileInfoReader: the callbacks that count, the clocks that time, and the close of the read.
+#include "app/model/FileInfoReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,19 +20,19 @@ constexpr uint64_t kNotSounding = UINT64_MAX;
 
 // Full decoding of metas; every controller to OnController and every sysex undecoded, which the
 // inspection does not tell apart.
-constexpr unsigned kInspectionFlags = GenericControllers | GenericSysex;
+constexpr unsigned kFileInfoFlags = GenericControllers | GenericSysex;
 
 std::string Cut(const unsigned char* data, unsigned length)
 {
-    return std::string(reinterpret_cast<const char*>(data), std::min<size_t>(length, Inspection::kTextBytes));
+    return std::string(reinterpret_cast<const char*>(data), std::min<size_t>(length, FileInfo::kTextBytes));
 }
 
 }  // namespace
 
-InspectionReader::InspectionReader(const std::string& path, Inspection& result, PianoRollGrid* roll)
+FileInfoReader::FileInfoReader(const std::string& path, FileInfo& result, PianoRollGrid* roll)
     : DirectCallbacks(path.c_str(), nullptr, ReadWindowed), m_result(result), m_roll(roll), m_track(&m_headerPhase)
 {
-    flags = kInspectionFlags;
+    flags = kFileInfoFlags;
     // A folder opens for reading and then fails every read, which would pass for a missing header.
     std::error_code ignored;
     if (!File())
@@ -43,7 +43,7 @@ InspectionReader::InspectionReader(const std::string& path, Inspection& result, 
         m_noteStarts.assign(kChannels * PianoRollGrid::kPitches, kNotSounding);
 }
 
-void InspectionReader::Inspect()
+void FileInfoReader::Inspect()
 {
     if (m_openError != 0) {
         m_result.error = ReaderReport{std::string("cannot open the file: ") + std::strerror(m_openError), std::nullopt};
@@ -53,7 +53,7 @@ void InspectionReader::Inspect()
     Finish(ReadFile());
 }
 
-bool InspectionReader::ReadHeader()
+bool FileInfoReader::ReadHeader()
 {
     m_inHeader = true;
     m_headerRead = MidiReader::ReadHeader();
@@ -61,7 +61,7 @@ bool InspectionReader::ReadHeader()
     return m_headerRead;
 }
 
-long long InspectionReader::ReportOffset(bool error) const
+long long FileInfoReader::ReportOffset(bool error) const
 {
     // The header's reports point at "MThd" (0 while it has not been found), a track's at the event
     // or the chunk header being read (eventStart), unless an error came from reading past the end
@@ -73,19 +73,19 @@ long long InspectionReader::ReportOffset(bool error) const
     return std::min<long long>(offset, FileSize());
 }
 
-void InspectionReader::Error(const char* message)
+void FileInfoReader::Error(const char* message)
 {
     m_result.error = ReaderReport{message, ReportOffset(true)};
 }
 
-void InspectionReader::Warning(const char* message)
+void FileInfoReader::Warning(const char* message)
 {
-    if (m_result.warnings.size() < Inspection::kWarningsKept)
+    if (m_result.warnings.size() < FileInfo::kWarningsKept)
         m_result.warnings.push_back(ReaderReport{message, ReportOffset(false)});
     ++m_result.warningCount;
 }
 
-void InspectionReader::OnHeader(int format, int trackCount, int division)
+void FileInfoReader::OnHeader(int format, int trackCount, int division)
 {
     m_result.format = format;
     m_result.declaredTracks = trackCount;
@@ -101,7 +101,7 @@ void InspectionReader::OnHeader(int format, int trackCount, int division)
     }
 }
 
-void InspectionReader::OnTrackStart(int trackNumber, unsigned length, int)
+void FileInfoReader::OnTrackStart(int trackNumber, unsigned length, int)
 {
     m_result.tracks.emplace_back();
     m_track = &m_result.tracks.back();
@@ -119,13 +119,13 @@ void InspectionReader::OnTrackStart(int trackNumber, unsigned length, int)
     }
 }
 
-void InspectionReader::OnTrackEnd(int)
+void FileInfoReader::OnTrackEnd(int)
 {
     m_track->complete = true;
     FinishTrack();
 }
 
-void InspectionReader::FinishTrack()
+void FileInfoReader::FinishTrack()
 {
     m_track->endTicks = m_tick;
     m_track->events = m_events;
@@ -158,21 +158,21 @@ void InspectionReader::FinishTrack()
     }
 }
 
-bool InspectionReader::TrackIsTimed() const
+bool FileInfoReader::TrackIsTimed() const
 {
     return m_result.format == 2 || m_track->number == 1;
 }
 
-void InspectionReader::AddToTempoMap(const TempoMapEntry& entry)
+void FileInfoReader::AddToTempoMap(const TempoMapEntry& entry)
 {
-    if (m_result.tempoMap.size() < Inspection::kTempoMapKept)
+    if (m_result.tempoMap.size() < FileInfo::kTempoMapKept)
         m_result.tempoMap.push_back(entry);
     ++m_result.tempoMapCount;
     if (m_roll && entry.kind == TempoMapEntry::Tempo)
         m_roll->AddMark(m_songOffset + entry.tick, PianoRollGrid::kTempoMark);
 }
 
-void InspectionReader::OnTempo(unsigned microsecondsPerQuarter)
+void FileInfoReader::OnTempo(unsigned microsecondsPerQuarter)
 {
     TempoMapEntry entry;
     entry.track = m_track->number;
@@ -186,7 +186,7 @@ void InspectionReader::OnTempo(unsigned microsecondsPerQuarter)
     AddToTempoMap(entry);
 }
 
-void InspectionReader::OnTimeSignature(int numerator, int denominator, int, int)
+void FileInfoReader::OnTimeSignature(int numerator, int denominator, int, int)
 {
     TempoMapEntry entry;
     entry.kind = TempoMapEntry::TimeSignature;
@@ -202,19 +202,19 @@ void InspectionReader::OnTimeSignature(int numerator, int denominator, int, int)
     AddToTempoMap(entry);
 }
 
-void InspectionReader::OnKeySignature(int sf, int mi)
+void FileInfoReader::OnKeySignature(int sf, int mi)
 {
     Sample(m_result.keySignatures, KeySignatureName(sf, mi));
 }
 
-void InspectionReader::Sample(TextSamples& samples, const std::string& text)
+void FileInfoReader::Sample(TextSamples& samples, const std::string& text)
 {
-    if (samples.first.size() < Inspection::kTextsKept)
+    if (samples.first.size() < FileInfo::kTextsKept)
         samples.first.push_back(text);
     ++samples.count;
 }
 
-void InspectionReader::OnText(int type, const std::string& text)
+void FileInfoReader::OnText(int type, const std::string& text)
 {
     switch (type) {
     case kMetaText:
@@ -245,18 +245,18 @@ void InspectionReader::OnText(int type, const std::string& text)
     }
 }
 
-void InspectionReader::OnTextEvent(int type, unsigned length, const char*, const unsigned char* data)
+void FileInfoReader::OnTextEvent(int type, unsigned length, const char*, const unsigned char* data)
 {
     OnText(type, Cut(data, length));
 }
 
 // A text too long for the window: its first kTextBytes through the handle, which the stream
 // finds moved and seeks back on its next read.
-void InspectionReader::OnMetaInFile(int type, FILE* file, int offset, unsigned length)
+void FileInfoReader::OnMetaInFile(int type, FILE* file, int offset, unsigned length)
 {
     if (type < kMetaText || type > kMetaLastText)
         return;
-    std::string text(std::min<size_t>(length, Inspection::kTextBytes), '\0');
+    std::string text(std::min<size_t>(length, FileInfo::kTextBytes), '\0');
     if (std::fseek(file, offset, SEEK_SET) != 0)
         text.clear();
     else
@@ -264,7 +264,7 @@ void InspectionReader::OnMetaInFile(int type, FILE* file, int offset, unsigned l
     OnText(type, text);
 }
 
-void InspectionReader::OnProgramChange(int channel, int program)
+void FileInfoReader::OnProgramChange(int channel, int program)
 {
     Count(channel);
     std::vector<unsigned char>& programs = m_counts[static_cast<size_t>(channel)].programs;
@@ -273,32 +273,32 @@ void InspectionReader::OnProgramChange(int channel, int program)
     Set(channel, kProgramSetting, program);
 }
 
-void InspectionReader::OnController(int channel, int controller, int value)
+void FileInfoReader::OnController(int channel, int controller, int value)
 {
     Count(channel);
     Set(channel, controller, value);
 }
 
-void InspectionReader::OnPitchBend(int channel, int value)
+void FileInfoReader::OnPitchBend(int channel, int value)
 {
     Count(channel);
     Set(channel, kPitchBendSetting, value);
 }
 
-void InspectionReader::OnPolyPressure(int channel, int note, int value)
+void FileInfoReader::OnPolyPressure(int channel, int note, int value)
 {
     Count(channel);
     Set(channel, kPolyPressureSettings + (note & 0x7F), value);
 }
 
-void InspectionReader::OnChannelPressure(int channel, int value)
+void FileInfoReader::OnChannelPressure(int channel, int value)
 {
     Count(channel);
     Set(channel, kChannelPressureSetting, value);
 }
 
 // Format 1: a setting of a channel that another track last set to another value.
-void InspectionReader::Set(int channel, int setting, int value)
+void FileInfoReader::Set(int channel, int setting, int value)
 {
     if (m_settings.empty())
         return;
@@ -306,7 +306,7 @@ void InspectionReader::Set(int channel, int setting, int value)
     int track = m_track->number;
     if (owner.track != 0 && owner.track != track && owner.value != value && !owner.conflicting) {
         owner.conflicting = true;
-        if (m_result.conflicts.size() < Inspection::kConflictsKept) {
+        if (m_result.conflicts.size() < FileInfo::kConflictsKept) {
             std::string name = setting < kPolyPressureSettings ? "controller " + std::to_string(setting)
                                : setting < kProgramSetting
                                    ? "poly pressure of note " + std::to_string(setting - kPolyPressureSettings)
@@ -321,7 +321,7 @@ void InspectionReader::Set(int channel, int setting, int value)
     owner.value = value;
 }
 
-void InspectionReader::StartNote(int channel, int note)
+void FileInfoReader::StartNote(int channel, int note)
 {
     if (note >= PianoRollGrid::kPitches)
         return;
@@ -334,7 +334,7 @@ void InspectionReader::StartNote(int channel, int note)
     start = m_tick;
 }
 
-void InspectionReader::EndNote(int channel, int note)
+void FileInfoReader::EndNote(int channel, int note)
 {
     if (note >= PianoRollGrid::kPitches)
         return;
@@ -346,7 +346,7 @@ void InspectionReader::EndNote(int channel, int note)
 }
 
 // Notes still on when their track ends sound to its end.
-void InspectionReader::EndSoundingNotes()
+void FileInfoReader::EndSoundingNotes()
 {
     for (int key : m_sounding) {
         uint64_t& start = m_noteStarts[static_cast<size_t>(key)];
@@ -358,11 +358,11 @@ void InspectionReader::EndSoundingNotes()
     m_sounding.clear();
 }
 
-void InspectionReader::Finish(bool read)
+void FileInfoReader::Finish(bool read)
 {
     if (!m_headerRead) {
         // A header cut short still reaches OnHeader with what could be read: none of it holds.
-        m_result.status = InspectionStatus::NotMidi;
+        m_result.status = FileInfoStatus::NotMidi;
         m_result.format.reset();
         m_result.division.reset();
         m_result.declaredTracks = 0;
@@ -371,7 +371,7 @@ void InspectionReader::Finish(bool read)
     if (read)
         CheckFinished();
     const bool damaged = !read || m_result.error;
-    m_result.status = damaged ? InspectionStatus::Damaged : InspectionStatus::Ok;
+    m_result.status = damaged ? FileInfoStatus::Damaged : FileInfoStatus::Ok;
     const bool cutShort = !read && !m_result.tracks.empty() && !m_result.tracks.back().complete;
     // The roll marks where the read stopped: in the track it cut short, else after all that was read.
     const uint64_t stoppedAt = cutShort ? m_songOffset + m_tick : UINT64_MAX;
@@ -385,8 +385,8 @@ void InspectionReader::Finish(bool read)
     if (read)
         CountFurtherTracks();
 
-    const TrackInspection* longest = nullptr;
-    for (const TrackInspection& track : m_result.tracks) {
+    const TrackInfo* longest = nullptr;
+    for (const TrackInfo& track : m_result.tracks) {
         m_result.notes += track.notes;
         if (!longest || track.endTicks > longest->endTicks)
             longest = &track;
@@ -406,7 +406,7 @@ void InspectionReader::Finish(bool read)
     }
 }
 
-bool InspectionReader::TrackTagAt(long long offset)
+bool FileInfoReader::TrackTagAt(long long offset)
 {
     if (offset < 0 || offset + static_cast<long long>(sizeof kTrackTagBytes) > FileSize())
         return false;
@@ -414,7 +414,7 @@ bool InspectionReader::TrackTagAt(long long offset)
     return tag && std::memcmp(tag, kTrackTagBytes, sizeof kTrackTagBytes) == 0;
 }
 
-void InspectionReader::CheckFinished()
+void FileInfoReader::CheckFinished()
 {
     UnfinishedWrite::Finding finding =
         m_unfinished.Find(position, FileSize(), [this](long long at) { return TrackTagAt(at); });
@@ -426,7 +426,7 @@ void InspectionReader::CheckFinished()
 }
 
 // Track chunks after those the header counts, chunk by chunk to the end of the file.
-void InspectionReader::CountFurtherTracks()
+void FileInfoReader::CountFurtherTracks()
 {
     long long at = position;
     while (at + kChunkHeaderSize <= FileSize()) {

@@ -1,9 +1,9 @@
-// InspectionJson: the members in the order the manual page lists them.
-#include "app/cli/InspectionJson.h"
+// FileInfoJson: the members in the order the manual page lists them.
+#include "app/cli/FileInfoJson.h"
 
 #include "app/cli/JsonWriter.h"
+#include "app/model/FileInfoText.h"
 #include "app/model/GeneralMidi.h"
-#include "app/model/InspectionText.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void WriteChannelUse(JsonWriter& json, const ChannelUse& use)
     json.EndObject();
 }
 
-void WriteTrack(JsonWriter& json, const TrackInspection& track)
+void WriteTrack(JsonWriter& json, const TrackInfo& track)
 {
     std::bitset<16> channels;
     for (const ChannelUse& use : track.channels)
@@ -107,10 +107,10 @@ void WriteSamples(JsonWriter& json, const char* name, const TextSamples& samples
     json.EndObject();
 }
 
-void WriteConversion(JsonWriter& json, const Inspection& inspection)
+void WriteConversion(JsonWriter& json, const FileInfo& inspection)
 {
     json.Key("conversion");
-    if (inspection.status != InspectionStatus::Ok) {
+    if (inspection.status != FileInfoStatus::Ok) {
         json.Null();
         return;
     }
@@ -154,7 +154,7 @@ void WriteReport(JsonWriter& json, const char* messageName, const char* offsetNa
 
 }  // namespace
 
-std::string InspectionJson(const std::string& path, const Inspection& inspection)
+std::string FileInfoJson(const std::string& path, const FileInfo& inspection)
 {
     JsonWriter json;
     json.BeginObject();
@@ -163,7 +163,7 @@ std::string InspectionJson(const std::string& path, const Inspection& inspection
     json.Member("format", Optional(inspection.format));
     json.Member("division", Optional(inspection.division));
     json.Key("tracks").BeginArray();
-    for (const TrackInspection& track : inspection.tracks)
+    for (const TrackInfo& track : inspection.tracks)
         WriteTrack(json, track);
     json.EndArray();
     json.Key("notes").Unsigned(inspection.notes);

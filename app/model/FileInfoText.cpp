@@ -1,5 +1,5 @@
-// InspectionText: the report, section by section.
-#include "app/model/InspectionText.h"
+// FileInfoText: the report, section by section.
+#include "app/model/FileInfoText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,12 +43,12 @@ std::string BarsText(const BarsBeats& bars)
 }
 
 // What a track chunk is called: in format 2 each one is a song.
-std::string TrackWord(const Inspection& inspection)
+std::string TrackWord(const FileInfo& inspection)
 {
     return inspection.format == 2 ? "song " : "track ";
 }
 
-std::string TempoEntryText(const Inspection& inspection, const TempoMapEntry& entry)
+std::string TempoEntryText(const FileInfo& inspection, const TempoMapEntry& entry)
 {
     std::string text = "tick " + std::to_string(entry.tick);
     if (entry.seconds)
@@ -77,7 +77,7 @@ std::string ChannelText(const ChannelUse& use)
     return text;
 }
 
-void AddTrackLines(std::vector<std::string>& lines, const Inspection& inspection, const TrackInspection& track)
+void AddTrackLines(std::vector<std::string>& lines, const FileInfo& inspection, const TrackInfo& track)
 {
     std::string text = TrackWord(inspection) + std::to_string(track.number);
     if (track.name)
@@ -112,12 +112,12 @@ std::string ReportText(const ReaderReport& report)
 
 }  // namespace
 
-const char* StatusName(InspectionStatus status)
+const char* StatusName(FileInfoStatus status)
 {
     switch (status) {
-    case InspectionStatus::Ok:
+    case FileInfoStatus::Ok:
         return "ok";
-    case InspectionStatus::Damaged:
+    case FileInfoStatus::Damaged:
         return "damaged";
     default:
         return "not-midi";
@@ -152,7 +152,7 @@ std::string NoteName(int note)
     return names[note % 12] + std::to_string(note / 12 - 1);
 }
 
-std::string DivisionText(const Inspection& inspection)
+std::string DivisionText(const FileInfo& inspection)
 {
     if (!inspection.division)
         return "";
@@ -187,9 +187,9 @@ std::string QuotedText(const std::string& bytes)
     return text + "\"";
 }
 
-std::string ConversionPreview(const Inspection& inspection)
+std::string ConversionPreview(const FileInfo& inspection)
 {
-    if (inspection.status != InspectionStatus::Ok)
+    if (inspection.status != FileInfoStatus::Ok)
         return "";
     switch (*inspection.format) {
     case 0: {
@@ -214,7 +214,7 @@ std::string ConversionPreview(const Inspection& inspection)
     }
 }
 
-std::vector<std::string> InspectionLines(const Inspection& inspection)
+std::vector<std::string> FileInfoLines(const FileInfo& inspection)
 {
     std::vector<std::string> lines;
     if (!inspection.format) {
@@ -242,7 +242,7 @@ std::vector<std::string> InspectionLines(const Inspection& inspection)
     if (!preview.empty())
         lines.push_back("conversion " + preview);
     if (inspection.format) {
-        for (const TrackInspection& track : inspection.tracks)
+        for (const TrackInfo& track : inspection.tracks)
             AddTrackLines(lines, inspection, track);
         for (const TextKind& kind : TextKinds())
             AddSamples(lines, kind.label, inspection.*kind.samples, kind.quoted);
