@@ -226,6 +226,11 @@ protected:
     // The quick loop and the delivery of a decoded channel message, calling self's callbacks; with a
     // final Self these calls need no virtual dispatch. Defined in MidiReaderDispatch.h.
     template <class Self> QuickStep ReadQuickEventsOf(Self& self, int trackEnd);
+    // A quick run for a final class that writes the common events itself, with no callback: take(e)
+    // gets each decoded QuickEvent and returns false to leave it, untouched, to the general loop (as
+    // does an RPN MSB of its own). take must not read or move the reader: its state stays in
+    // registers and is stored when the run ends. Defined in MidiReaderDispatch.h.
+    template <class Take> QuickStep TakeQuickEvents(int trackEnd, Take take);
     // RPN MSB, unless GenericControllers gives it to OnController: DeliverRpnMsb takes it, as it may
     // read on. Defined in MidiReaderDispatch.h.
     static bool IsRpnMsbOfItsOwn(int status, unsigned data0, unsigned readerFlags);

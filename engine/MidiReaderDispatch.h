@@ -1,6 +1,7 @@
 // MidiReader: the quick loop over a track's common events and the delivery of a decoded channel
 // message, as templates on the class whose callbacks they call. MidiReader itself instantiates them
 // with virtual calls; DirectCallbacks instantiates them for a final class, whose calls are direct.
+// TakeQuickEvents is the quick loop of a final class that writes the common events itself.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,35 @@ template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& 
             Moved(at, e.status, window, offset, length, readerFlags))
             return QuickStep::Moved;
     }
+}
+
+template <class Take> MidiReader::QuickStep MidiReader::TakeQuickEvents(int trackEnd, Take take)
+{
+    const int stop = QuickRunStop(trackEnd);
+    if (stop < 0)
+        return QuickStep::Declined;
+    const unsigned char* const window = buffer;
+    const int offset = windowOffset;
+    const unsigned readerFlags = flags;
+    int at = position;
+    int running = runningStatus;
+    // The reader's state after the last event taken.
+    unsigned lastSize = varLenSize;
+    int lastEventAt = eventStart;
+    while (at < stop) {
+        const QuickEvent e = DecodeQuickEvent(window + (at - offset), running);
+        if (!e.common || IsRpnMsbOfItsOwn(e.status, e.data0, readerFlags) || !take(e))
+            break;
+        lastSize = e.deltaSize;
+        lastEventAt = at + static_cast<int>(e.deltaSize);
+        running = e.status;
+        at = lastEventAt + e.statusBytes + static_cast<int>(e.dataCount);
+    }
+    varLenSize = lastSize;
+    eventStart = lastEventAt;
+    runningStatus = running;
+    position = at;
+    return at >= trackEnd ? QuickStep::Finished : QuickStep::Declined;
 }
 
 inline bool MidiReader::IsRpnMsbOfItsOwn(int status, unsigned data0, unsigned readerFlags)

@@ -103,12 +103,7 @@ public:
     // then shortens.
     void WriteNoteOff(int channel, int note, int velocity)
     {
-        // runningStatus is a status byte or -1, so the mask tells both apart. Arithmetic rather than a
-        // branch: in a mixed file the two cases come in no order.
-        bool afterNoteOn = (runningStatus & ~MidiBytes::kChannelMask) == MidiBytes::kNoteOn;
-        int silencing = (velocity == 0) & afterNoteOn;
-        int kind = MidiBytes::kNoteOff + silencing * (MidiBytes::kNoteOn - MidiBytes::kNoteOff);
-        WriteShortEvent(kind + channel, 2, note, velocity);
+        WriteShortEvent(NoteOffKind(velocity, runningStatus) + channel, 2, note, velocity);
     }
     void WritePolyPressure(int channel, int note, int value)
     {
@@ -129,6 +124,34 @@ public:
     void WritePitchBend(int channel, int value)  // 0 to 16383, 8192 is the centre
     {
         WriteShortEvent(MidiBytes::kPitchBend + channel, 2, value & 0x7F, (value >> 7) & 0x7F);
+    }
+
+    // A channel message as the reader decodes it: status with its channel, data bytes below 0x80,
+    // data1 0 for a one-byte message. Written as the call for its kind writes it, a note-on of
+    // velocity 0 as a note-off.
+    void WriteChannelMessage(int status, int data0, int data1)
+    {
+        WriteShortEvent(WrittenStatus(status, data1, runningStatus),
+                        static_cast<int>(MidiBytes::ChannelDataBytes(status)), data0, data1);
+    }
+    // The kind a note-off of velocity is written as after the status lastStatus (a status byte or -1,
+    // which the mask tells apart). Arithmetic rather than a branch: in a mixed file the two cases
+    // come in no order.
+    static int NoteOffKind(int velocity, int lastStatus)
+    {
+        bool afterNoteOn = (lastStatus & ~MidiBytes::kChannelMask) == MidiBytes::kNoteOn;
+        int silencing = (velocity == 0) & afterNoteOn;
+        return MidiBytes::kNoteOff + silencing * (MidiBytes::kNoteOn - MidiBytes::kNoteOff);
+    }
+    // The status WriteChannelMessage writes (or leaves out under running status) after lastStatus,
+    // worked out with no branch, as the kinds come in no order.
+    static int WrittenStatus(int status, int data1, int lastStatus)
+    {
+        using namespace MidiBytes;
+        int kind = status & kMessageMask;
+        int noteOff = (kind == kNoteOff) | ((kind == kNoteOn) & (data1 == 0));
+        int keepKind = noteOff - 1;  // all bits set unless a note-off
+        return (kind & keepKind) | (NoteOffKind(data1, lastStatus) & ~keepKind) | (status & kChannelMask);
     }
 
     // Controller shortcuts.

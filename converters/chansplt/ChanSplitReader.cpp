@@ -11,8 +11,8 @@ namespace {
 const char kNoTemporaryFile[] = "cannot create a temporary file";
 }
 
-ChanSplitReader::ChanSplitReader(const char* path, MidiWriter& output)
-    : DirectCallbacks(path, nullptr, ReadWindowed), m_output(output)
+ChanSplitReader::ChanSplitReader(const char* path, MidiWriter& output, bool quickRuns)
+    : MidiReader(path, nullptr, ReadWindowed), m_output(output), m_quickRuns(quickRuns)
 {
     flags = GenericControllers | GenericMeta | GenericSysex;
 }

@@ -1,7 +1,8 @@
 // ChanSplitReader: chansplt's one read of a format 0 file. The meta, system exclusive and system
 // messages go into the tempo track as they come; each channel's messages into a track of its own,
 // kept aside until the source is read and then joined into the output in channel order. Every track
-// gets every delta, so all output tracks keep the source's timing.
+// gets every delta, so all output tracks keep the source's timing. The common channel messages are
+// written in quick runs straight into their tracks; the callbacks take the rest.
 #pragma once
 
 #include <array>
@@ -11,16 +12,17 @@
 
 #include "converters/chansplt/ChannelTrack.h"
 #include "converters/common/ConverterProgress.h"
-#include "engine/DirectCallbacks.h"
 #include "engine/MidiBytes.h"
+#include "engine/MidiReader.h"
 #include "engine/MidiWriter.h"
 
-class ChanSplitReader final : public DirectCallbacks<ChanSplitReader> {
+class ChanSplitReader final : public MidiReader {
 public:
     static constexpr int kChannels = MidiBytes::kChannels;
 
     // Opens path itself; the tempo track goes into output, which the channel tracks are joined into.
-    ChanSplitReader(const char* path, MidiWriter& output);
+    // Without quickRuns every event goes through the callbacks (the tests compare the two ways).
+    ChanSplitReader(const char* path, MidiWriter& output, bool quickRuns = true);
 
     std::bitset<kChannels> usedChannels;
     bool errorReported = false;  // the conversion stops after the read
@@ -55,6 +57,7 @@ public:
     void OnSysex(uint32_t length, const unsigned char* data) override;
 
 private:
+    QuickStep ReadQuickEvents(int trackEnd) override;
     // Channel ch's track writer, up to the present time; made on the channel's first message. Null
     // when it cannot be made (reported; the read stops).
     MidiWriter* Channel(int ch);
@@ -69,4 +72,5 @@ private:
     bool m_trackOpen = false;
     uint64_t m_now = 0;         // ticks since the source's first track began
     uint64_t m_trackBegan = 0;  // the time the output tracks were begun
+    bool m_quickRuns;
 };

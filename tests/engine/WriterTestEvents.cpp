@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 #include <vector>
@@ -175,6 +176,53 @@ TEST(WriterEvents, NoteOffOfVelocityZeroFollowsANoteOn)
          },
          {0x00, 0x90, 0x3C, 0x64, 0x00, 0x80, 0x3C, 0x40}},
     });
+}
+
+// A decoded channel message is written as the reader's callback for it would write it, after any
+// status, with running status on and off.
+TEST(WriterEvents, ChannelMessageAsItsOwnCallWritesIt)
+{
+    struct Message {
+        int status;
+        int data0;
+        int data1;
+        WriterCalls ownCall;
+    };
+    const std::vector<Message> messages = {
+        {0x83, 60, 64, [](MidiWriter& w) { w.WriteNoteOff(3, 60, 64); }},
+        {0x83, 60, 0, [](MidiWriter& w) { w.WriteNoteOff(3, 60, 0); }},
+        {0x93, 60, 100, [](MidiWriter& w) { w.WriteNoteOn(3, 60, 100); }},
+        {0x93, 60, 0, [](MidiWriter& w) { w.WriteNoteOff(3, 60, 0); }},
+        {0xA3, 60, 0, [](MidiWriter& w) { w.WritePolyPressure(3, 60, 0); }},
+        {0xB3, 7, 100, [](MidiWriter& w) { w.WriteController(3, 7, 100); }},
+        {0xC3, 19, 0, [](MidiWriter& w) { w.WriteProgramChange(3, 19); }},
+        {0xD3, 90, 0, [](MidiWriter& w) { w.WriteChannelPressure(3, 90); }},
+        {0xE3, 0x12, 0x40, [](MidiWriter& w) { w.WritePitchBend(3, 0x40 * 128 + 0x12); }},
+    };
+    const std::vector<std::pair<const char*, WriterCalls>> before = {
+        {"first in the track", [](MidiWriter&) {}},
+        {"after a note-on", [](MidiWriter& w) { w.WriteNoteOn(3, 62, 100); }},
+        {"after another channel's note-on", [](MidiWriter& w) { w.WriteNoteOn(5, 62, 100); }},
+        {"after a note-off", [](MidiWriter& w) { w.WriteNoteOff(3, 62, 64); }},
+        {"after a controller", [](MidiWriter& w) { w.WriteController(3, 10, 64); }},
+    };
+    for (bool runningStatus : {true, false}) {
+        MidiWriter::UseRunningStatus = runningStatus;
+        for (const Message& m : messages)
+            for (const auto& first : before) {
+                Bytes written = EventsBeforeEnd([&](MidiWriter& w) {
+                    first.second(w);
+                    w.WriteChannelMessage(m.status, m.data0, m.data1);
+                });
+                Bytes expected = EventsBeforeEnd([&](MidiWriter& w) {
+                    first.second(w);
+                    m.ownCall(w);
+                });
+                EXPECT_EQ(Hex(written), Hex(expected)) << std::hex << m.status << " " << m.data1 << ", " << first.first
+                                                       << ", running status " << runningStatus;
+            }
+    }
+    MidiWriter::UseRunningStatus = true;
 }
 
 TEST(WriterEvents, MetaEvents)
