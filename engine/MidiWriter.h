@@ -129,7 +129,7 @@ public:
     // A channel message as the reader decodes it: status with its channel, data bytes below 0x80,
     // data1 0 for a one-byte message. Written as the call for its kind writes it, a note-on of
     // velocity 0 as a note-off.
-    void WriteChannelMessage(int status, int data0, int data1)
+    [[gnu::always_inline]] void WriteChannelMessage(int status, int data0, int data1)
     {
         WriteShortEvent(WrittenStatus(status, data1, runningStatus),
                         static_cast<int>(MidiBytes::ChannelDataBytes(status)), data0, data1);
@@ -143,15 +143,15 @@ public:
         int silencing = (velocity == 0) & afterNoteOn;
         return MidiBytes::kNoteOff + silencing * (MidiBytes::kNoteOn - MidiBytes::kNoteOff);
     }
-    // The status WriteChannelMessage writes (or leaves out under running status) after lastStatus,
-    // worked out with no branch, as the kinds come in no order.
+    // The status WriteChannelMessage writes (or leaves out under running status) after lastStatus:
+    // the message's own, but for a note-off or note-on of velocity 0, which is written as a note-off
+    // of velocity 0. Chosen with no branch, as the kinds come in no order.
     static int WrittenStatus(int status, int data1, int lastStatus)
     {
         using namespace MidiBytes;
-        int kind = status & kMessageMask;
-        int noteOff = (kind == kNoteOff) | ((kind == kNoteOn) & (data1 == 0));
-        int keepKind = noteOff - 1;  // all bits set unless a note-off
-        return (kind & keepKind) | (NoteOffKind(data1, lastStatus) & ~keepKind) | (status & kChannelMask);
+        int silentNote = ((status & 0xE0) == kNoteOff) & (data1 == 0);  // 0x80 to 0x9F
+        int keep = silentNote - 1;                                      // all bits set unless one
+        return (status & keep) | ((NoteOffKind(0, lastStatus) | (status & kChannelMask)) & ~keep);
     }
 
     // Controller shortcuts.
@@ -221,9 +221,14 @@ private:
     // Encoders into a small byte array; each returns the end of what it wrote.
     static unsigned char* PutVarLen(unsigned char* out, uint32_t value)
     {
-        if (value < 0x80) {  // most deltas
-            *out = static_cast<unsigned char>(value);
-            return out + 1;
+        // One or two bytes, most deltas, with no branch between the two: the deltas of a track of one
+        // channel out of many take either in no order. The second byte is stored either way, as every
+        // caller has room for it, and then kept or not.
+        if (value < 0x4000) {
+            bool two = value >= 0x80;
+            out[0] = static_cast<unsigned char>(two ? 0x80 | (value >> 7) : value);
+            out[1] = static_cast<unsigned char>(value & 0x7F);
+            return out + 1 + two;
         }
         unsigned count = 1;
         while (count < 4 && (value >> (7 * count)) != 0)
