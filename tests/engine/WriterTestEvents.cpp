@@ -418,8 +418,8 @@ TEST(WriterEvents, EventTooLongForALengthIsDroppedWithItsDeltaKept)
 
 TEST(WriterEvents, LongEventsCrossTheWindow)
 {
-    // Larger than the window and not a multiple of the copy pieces.
-    Bytes body(3000);
+    // Larger than the write window and not a multiple of the copy pieces.
+    Bytes body(70000);
     for (size_t i = 0; i < body.size(); ++i)
         body[i] = static_cast<unsigned char>(i % 127);
     Bytes sysex = Concat({{0xF0}, body, {0xF7}});
