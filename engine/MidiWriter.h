@@ -103,7 +103,7 @@ public:
     // then shortens.
     void WriteNoteOff(int channel, int note, int velocity)
     {
-        WriteShortEvent(NoteOffKind(velocity, runningStatus) + channel, 2, note, velocity);
+        WriteShortEvent(WrittenStatus(MidiBytes::kNoteOff, velocity, runningStatus) + channel, 2, note, velocity);
     }
     void WritePolyPressure(int channel, int note, int value)
     {
@@ -134,24 +134,17 @@ public:
         WriteShortEvent(WrittenStatus(status, data1, runningStatus),
                         static_cast<int>(MidiBytes::ChannelDataBytes(status)), data0, data1);
     }
-    // The kind a note-off of velocity is written as after the status lastStatus (a status byte or -1,
-    // which the mask tells apart). Arithmetic rather than a branch: in a mixed file the two cases
-    // come in no order.
-    static int NoteOffKind(int velocity, int lastStatus)
-    {
-        bool afterNoteOn = (lastStatus & ~MidiBytes::kChannelMask) == MidiBytes::kNoteOn;
-        int silencing = (velocity == 0) & afterNoteOn;
-        return MidiBytes::kNoteOff + silencing * (MidiBytes::kNoteOn - MidiBytes::kNoteOff);
-    }
-    // The status WriteChannelMessage writes (or leaves out under running status) after lastStatus:
-    // the message's own, but for a note-off or note-on of velocity 0, which is written as a note-off
-    // of velocity 0. Chosen with no branch, as the kinds come in no order.
+    // The status WriteChannelMessage writes (or leaves out under running status) after lastStatus (a
+    // status byte or -1, which the mask tells apart): the message's own, but a silent note (a note-off
+    // or note-on of velocity 0) is a note-on after a note-on, else a note-off. Worked out with no
+    // branch, as the kinds come in no order.
     static int WrittenStatus(int status, int data1, int lastStatus)
     {
         using namespace MidiBytes;
+        constexpr int kNoteOnBit = kNoteOn - kNoteOff;
+        int afterNoteOn = (lastStatus & ~kChannelMask) == kNoteOn;
         int silentNote = ((status & 0xE0) == kNoteOff) & (data1 == 0);  // 0x80 to 0x9F
-        int keep = silentNote - 1;                                      // all bits set unless one
-        return (status & keep) | ((NoteOffKind(0, lastStatus) | (status & kChannelMask)) & ~keep);
+        return (status & ~(silentNote * kNoteOnBit)) | ((silentNote & afterNoteOn) * kNoteOnBit);
     }
 
     // Controller shortcuts.
