@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "converters/chansplt/ChanSplitReader.h"
 #include "engine/MidiWriter.h"
+#include "tests/converters/ChanSplitRun.h"
 #include "tests/engine/WriterTestBytes.h"  // Hex, kFirstTrackEvents
 #include "tests/support/MixedTrack.h"
 #include "tests/support/SmfBuilder.h"
@@ -19,7 +19,7 @@ struct Split {
     std::string messages;
 };
 
-// source split as chansplt splits it: read once, then the channel tracks joined in order.
+// source split as chansplt splits it, with what it reports.
 Split SplitOf(const Bytes& source, bool quickRuns)
 {
     TempDir dir;
@@ -29,15 +29,7 @@ Split SplitOf(const Bytes& source, bool quickRuns)
     Split split;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    {
-        MidiWriter writer(out.c_str());
-        ChanSplitReader reader(in.c_str(), writer, quickRuns);
-        reader.ReadFile();
-        bool complete = !reader.errorReported;
-        for (int channel = 0; channel < ChanSplitReader::kChannels && complete; ++channel)
-            if (reader.usedChannels.test(static_cast<size_t>(channel)))
-                complete = reader.JoinChannelTrack(channel);
-    }
+    SplitWithReader(in, out, quickRuns);
     split.messages = testing::internal::GetCapturedStdout();
     split.messages += testing::internal::GetCapturedStderr();
     split.bytes = SmfBuilder::ReadFileBytes(out);
