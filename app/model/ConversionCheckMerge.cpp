@@ -28,6 +28,7 @@ MergedTracks::MergedTracks(const TrackTable& table, unsigned window)
 {
     for (const Span& span : table.spans)
         m_cursors.push_back(std::make_unique<TrackCursor>(table, span, 0, window));
+    m_after.resize(m_cursors.size());
 }
 
 int64_t MergedTracks::ToLater(size_t track, int64_t time)

@@ -44,6 +44,7 @@ private:
     int64_t ToWheel(int64_t now);
 
     std::vector<std::unique_ptr<TrackCursor>> m_cursors;
+    std::vector<int64_t> m_after;  // see Merge
     const size_t m_words;          // per slot
     const size_t m_slotCount;      // a power of two
     std::vector<Word> m_bits;      // by slot, then by track
@@ -128,20 +129,31 @@ struct MergedTracks::Wheel {
 template <typename Take> void MergedTracks::Merge(Take take)
 {
     Wheel wheel(*this);
-    for (size_t first = 0; first < m_cursors.size(); ++first)
+    // Each track's time after its current event, where its cursor has decoded it (else kNotDecoded):
+    // then the next track is found without waiting for the cursor, which reads on meanwhile.
+    int64_t* const after = m_after.data();
+    for (size_t first = 0; first < m_cursors.size(); ++first) {
         wheel.Place(first, wheel.Load(*m_cursors[first]));
+        after[first] = m_cursors[first]->TimeAfter();
+    }
     for (bool waiting = wheel.NextTrack();;) {
         if (!waiting) {
             take(static_cast<const Event*>(nullptr), wheel.failed);
             return;
         }
-        TrackCursor& cursor = *m_cursors[wheel.track];
+        const size_t track = wheel.track;
+        TrackCursor& cursor = *m_cursors[track];
         if (!take(&cursor.current, wheel.failed))
             return;
+        int64_t time = after[track];
+        if (time == TrackCursor::kNotDecoded)
+            time = wheel.Load(cursor);
+        else
+            cursor.Next();
+        after[track] = cursor.TimeAfter();
         // A track stays while its events keep the time: every lower track's came first.
-        const int64_t time = wheel.Load(cursor);
         if (time != wheel.now) {
-            wheel.Place(wheel.track, time);
+            wheel.Place(track, time);
             waiting = wheel.NextTrack();
         }
     }

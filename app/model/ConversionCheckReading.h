@@ -100,6 +100,10 @@ public:
     }
     // The time after the last delta read, the end-of-track's included.
     int64_t Time() const { return m_time; }
+    // The time of the event after current where it is decoded already, else kNotDecoded; then the
+    // next Next is sure to give it.
+    static constexpr int64_t kNotDecoded = -1;
+    int64_t TimeAfter() const { return m_taken < m_batched ? m_batchStart + m_batch[m_taken].time : kNotDecoded; }
 
     void Error(const char*) override { abort = true; }
     void Warning(const char*) override {}
