@@ -147,9 +147,10 @@ private:
         uint32_t head;
     };
     // Enough that one cursor's state and window stay in the caches for a while in a merge of many
-    // (16 measured about a tenth slower); with deltas up to kLargestDelta, its times fit in 32 bits.
-    static constexpr unsigned kBatch = 32;
-    static constexpr uint32_t kLargestDelta = 0x07FFFFFF;  // larger ones are read one at a time
+    // (16 measured about a tenth slower than 32, 32 a few hundredths slower than 64); with deltas up
+    // to kLargestDelta, its times fit in 32 bits.
+    static constexpr unsigned kBatch = 64;
+    static constexpr uint32_t kLargestDelta = 0x03FFFFFF;  // larger ones are read one at a time
     static_assert(uint64_t{kBatch} * kLargestDelta <= UINT32_MAX, "a batch's times fit in 32 bits");
 
     // Next once the batch is taken: a new batch, or one event read by the reader.
