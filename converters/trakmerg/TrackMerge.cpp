@@ -1,5 +1,6 @@
 // trakmerg's conversion: a k-way merge by time. Every track has a reader standing at its next event;
-// the merge writes the earliest pending event of all tracks, one event at a time.
+// the merge writes the earliest pending event of all tracks, one event at a time. Runs of common
+// events are decoded ahead, a track at a time, and written from there.
 #include "converters/trakmerg/TrackMerge.h"
 
 #include <array>
@@ -21,8 +22,7 @@
 namespace {
 
 constexpr int kMaxTracks = PendingTracks::kCapacity;
-// An end-of-track event as it stands in a track: meta status, type, length 0.
-constexpr unsigned char kEndOfTrack[] = {MidiBytes::kMeta, MidiBytes::kMetaEndOfTrack, 0x00};
+constexpr const unsigned char* kEndOfTrack = TrackMergeReader::kEndOfTrack;
 
 enum class Step {
     Merged,          // the event is written and its track has moved on
@@ -110,13 +110,29 @@ bool PlaceTrackReaders(const char* sourcePath)
     return true;
 }
 
-// One track in the merge: its reader stands at its next event, which comes at time.
+// One track in the merge: its next event comes at time, the first of ahead or, when that is empty,
+// the one its reader stands at.
 struct TrackCursor {
     TrackMergeReader* reader;
     int end;  // where the track's data ends
     int number;
     int64_t time;
+    AheadEvents ahead;
 };
+
+// Writes the track's next event decoded ahead and moves the track on, as MergeEvent would.
+void MergeAheadEvent(TrackCursor& track, MidiWriter& writer, bool exact, bool& done, int& moved)
+{
+    const AheadEvent& event = track.ahead.Take();
+    // Without -exact the records of what was set are never read, so the event goes straight out.
+    if (exact)
+        track.reader->Deliver(event);
+    else
+        writer.WriteChannelMessage(event.status, event.data0, event.data1);
+    track.time = event.nextTime;
+    moved = event.moved;
+    done = event.endsTrack;
+}
 
 // Writes the track's next event and moves it on to the one after it; done: the track has no more.
 // moved: the bytes the track moved on by that count towards the percentage.
@@ -139,7 +155,7 @@ Step MergeEvent(TrackCursor& track, int64_t lastTime, bool& done, int& moved)
         if (!bytes)
             return Step::LookAheadFailed;
         reader.Seek(next);
-        done = std::memcmp(bytes, kEndOfTrack, sizeof kEndOfTrack) == 0 && track.time == lastTime;
+        done = std::memcmp(bytes, kEndOfTrack, sizeof TrackMergeReader::kEndOfTrack) == 0 && track.time == lastTime;
     }
     return Step::Merged;
 }
@@ -179,10 +195,11 @@ Step MergeAll()
     int count = 0;
     for (int i = 0; i < m.trackCount; ++i) {
         if (TrackMergeReader* reader = m.trackReaders[i].get()) {
-            tracks[count++] = {reader, m.trackEnd[i], i, m.trackTime[i]};
+            tracks[count++] = {reader, m.trackEnd[i], i, m.trackTime[i], AheadEvents()};
             pending.Add(m.trackTime[i]);
         }
     }
+    const bool exact = m.exact;
     pending.Start();
     PercentageReport percentage;
     int64_t bytesDone = m.bytesDone;
@@ -196,9 +213,15 @@ Step MergeAll()
         lastTime = track.time;
         bool done = false;
         int moved = 0;
-        Step step = MergeEvent(track, lastTime, done, moved);
-        if (step != Step::Merged)
-            return step;
+        if (track.ahead.Empty())
+            track.reader->DecodeAhead(track.end, track.time, track.ahead);
+        if (!track.ahead.Empty()) {
+            MergeAheadEvent(track, writer, exact, done, moved);
+        } else {
+            Step step = MergeEvent(track, lastTime, done, moved);
+            if (step != Step::Merged)
+                return step;
+        }
         bytesDone += moved;
         if (done) {
             m.trackReaders[track.number].reset();
