@@ -1,5 +1,5 @@
 // A track's common events decoded ahead of their turns in the merge: a run of channel messages with
-// sound data bytes, each with the delta after it. The merge writes them without a call into the
+// sound data bytes, each with the time of the track's next event. The merge writes them without a call into the
 // reader per event, and each track's next time is at hand without waiting for its bytes.
 #pragma once
 
@@ -19,20 +19,24 @@ class AheadEvents {
 public:
     static constexpr int kCapacity = 32;
 
-    bool Empty() const { return m_next == m_count; }
+    bool Empty() const { return m_next == m_end; }
     // The next event in the track's order; not Empty.
-    const AheadEvent& Take() { return m_events[m_next++]; }
+    const AheadEvent& Take() { return *m_next++; }
 
     // For the decoding: the room, then how many events it holds from the first on.
     AheadEvent* Room() { return m_events.data(); }
     void Filled(int count)
     {
-        m_count = count;
-        m_next = 0;
+        m_next = m_events.data();
+        m_end = m_next + count;
     }
+
+    AheadEvents() = default;
+    AheadEvents(const AheadEvents&) = delete;
+    AheadEvents& operator=(const AheadEvents&) = delete;
 
 private:
     std::array<AheadEvent, kCapacity> m_events;
-    int m_next = 0;
-    int m_count = 0;
+    const AheadEvent* m_next = nullptr;
+    const AheadEvent* m_end = nullptr;
 };
