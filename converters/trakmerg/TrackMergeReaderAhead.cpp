@@ -5,7 +5,7 @@
 
 // Kinds, running status, zero deltas and the look for an end of track are worked out with no branch:
 // in a mixed file they come in no order. The loop's branches are all on events that end the run.
-void TrackMergeReader::DecodeAhead(int trackEnd, int64_t time, AheadEvents& ahead)
+int TrackMergeReader::DecodeAhead(int trackEnd, int64_t time, AheadEvents& ahead)
 {
     using namespace MidiBytes;
     // An event's bytes, the longest delta after it and the look for an end of track there.
@@ -19,8 +19,10 @@ void TrackMergeReader::DecodeAhead(int trackEnd, int64_t time, AheadEvents& ahea
     int running = runningStatus;
     int lastAt = eventStart;
     unsigned lastSize = varLenSize;
-    if (at < offset)
-        return ahead.Filled(0);
+    if (at < offset) {
+        ahead.Filled(0);
+        return 0;
+    }
     while (count < AheadEvents::kCapacity && at <= lastStart) {
         const unsigned char* bytes = window + (at - offset);
         // Running status or not, as ReadEvent picks it.
@@ -63,6 +65,7 @@ void TrackMergeReader::DecodeAhead(int trackEnd, int64_t time, AheadEvents& ahea
     eventStart = lastAt;
     varLenSize = lastSize;
     ahead.Filled(count);
+    return count;
 }
 
 void TrackMergeReader::Deliver(const AheadEvent& event)
