@@ -45,10 +45,10 @@ public:
     void OnSysex(unsigned length, const unsigned char* data) override;
 
     // Decodes the common events from position on into ahead, as many as it holds: channel messages
-    // with sound data bytes, the first at time, each with the time of the next. Stops before any other event, before one
-    // that reaches trackEnd, after one that an end of track follows at a zero delta, and where the
-    // window runs out. The reader then stands where reading those events and deltas one at a time
-    // would have left it; nothing is delivered. Returns the events decoded.
+    // with sound data bytes, the first at time, each with the time of the next. Stops before any
+    // other event, before one that reaches trackEnd, after one that an end of track follows at a zero
+    // delta, and where the window runs out. The reader then stands where reading those events and
+    // deltas one at a time would have left it; nothing is delivered. Returns the events decoded.
     int DecodeAhead(int trackEnd, int64_t time, AheadEvents& ahead);
     // An event decoded ahead, to the callback that reading it would have called.
     void Deliver(const AheadEvent& event);
