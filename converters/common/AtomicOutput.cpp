@@ -16,6 +16,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "converters/common/WriteBehind.h"
+
 namespace {
 
 constexpr int kMaxAttempts = 100;
@@ -24,9 +26,6 @@ constexpr size_t kMaxNameStem = 200;
 // Less the umask, as a file that fopen creates.
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 07777;
-// The kernel is asked to start writing out every this many new bytes, so that the sync at the
-// commit finds most of the file on the disk already and the conversion's own time hides the writing.
-constexpr off_t kWritebackStep = 256 * 1024;
 // The syncs of many outputs run on this many threads at once: each sync ends with a flush of the
 // disk's cache, and flushes asked for together are done as one. A rename that replaces a file frees
 // the old file's blocks, which takes longer than the rename itself; on several threads those overlap.
@@ -174,47 +173,54 @@ void AtomicOutput::RemoveTemporariesOnSignals()
     }
 }
 
-// The temporary's descriptor under a stdio stream of its own, which counts what was written.
+// The temporary's descriptor under a stdio stream of its own, which keeps its own position: every
+// write names its offset. The first bytes are written at once; past kWriteBehindFrom the rest go to a
+// WriteBehind, so that a short output costs no thread.
 struct AtomicOutput::Stream {
-    int descriptor = -1;
+    static constexpr off_t kWriteBehindFrom = OutputFile::kWritebackStep;
+
+    OutputFile file;
+    std::unique_ptr<WriteBehind> behind;
     off_t position = 0;
-    off_t end = 0;
-    off_t writtenOut = 0;  // the bytes before this were handed to the kernel's write-out
+    off_t end = 0;  // of the bytes given, written or not
 
     static ssize_t Write(void* cookie, const char* bytes, size_t size)
     {
         Stream& stream = *static_cast<Stream*>(cookie);
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t written = write(stream.descriptor, bytes + done, size - done);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                break;
-            done += static_cast<size_t>(written);
-        }
+        if (!stream.behind && stream.end >= kWriteBehindFrom)
+            stream.behind = std::make_unique<WriteBehind>(stream.file);
+        size_t done = size;
+        if (!stream.behind)
+            done = stream.file.WriteAt(bytes, size, stream.position);
+        else if (!stream.behind->Write(bytes, size, stream.position))
+            done = 0;
         stream.position += static_cast<off_t>(done);
         stream.end = std::max(stream.end, stream.position);
-        if (stream.end - stream.writtenOut >= kWritebackStep) {
-            sync_file_range(stream.descriptor, stream.writtenOut, stream.end - stream.writtenOut,
-                            SYNC_FILE_RANGE_WRITE);
-            stream.writtenOut = stream.end;
-        }
-        // 0 tells the stream of an error, whose errno write left.
+        // Fewer bytes than given tell the stream of an error, whose errno the write left.
         return static_cast<ssize_t>(done);
     }
     static int Seek(void* cookie, off64_t* offset, int whence)
     {
         Stream& stream = *static_cast<Stream*>(cookie);
-        const off_t at =
-            whence == SEEK_CUR && *offset == 0 ? stream.position : lseek(stream.descriptor, *offset, whence);
-        if (at < 0)
+        const off_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? stream.position : stream.end;
+        const off_t at = from + *offset;
+        if (whence < SEEK_SET || whence > SEEK_END || at < 0) {
+            errno = EINVAL;
             return -1;
+        }
         stream.position = *offset = at;
         return 0;
     }
     // The descriptor outlives the stream: the sync needs it.
     static int CloseStream(void*) { return 0; }
+
+    // Every byte given is in the file, or errno tells why not.
+    bool Drain()
+    {
+        const bool written = !behind || behind->Finish();
+        behind.reset();
+        return written;
+    }
 };
 
 AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists)
@@ -279,7 +285,7 @@ bool AtomicOutput::CreateTemporary(const struct stat* replaced)
             [[maybe_unused]] const int ignored = fchown(descriptor, replaced->st_uid, replaced->st_gid);
         }
         m_stream = std::make_unique<Stream>();
-        m_stream->descriptor = descriptor;
+        m_stream->file.descriptor = descriptor;
         m_file = fopencookie(m_stream.get(), "w", {nullptr, Stream::Write, Stream::Seek, Stream::CloseStream});
         return m_file || Fail(errno);
     }
@@ -297,7 +303,9 @@ bool AtomicOutput::Close()
         error = errno;
     // The write-out of what is left is the sync's: started here, it would cost the caller's thread
     // the time, one file after the other, instead of the sync's threads at once.
-    if (m_stream && close(m_stream->descriptor) != 0 && error == 0)
+    if (m_stream && !m_stream->Drain() && error == 0)
+        error = errno;
+    if (m_stream && close(m_stream->file.descriptor) != 0 && error == 0)
         error = errno;
     m_stream.reset();
     return error == 0 || Fail(error);
@@ -371,7 +379,7 @@ AtomicOutput* AtomicOutput::SyncFolders(const std::vector<AtomicOutput*>& output
 bool AtomicOutput::Sync()
 {
     if (m_file) {
-        if (std::fflush(m_file) != 0 || fsync(m_stream->descriptor) != 0)
+        if (std::fflush(m_file) != 0 || !m_stream->Drain() || fsync(m_stream->file.descriptor) != 0)
             return Fail(errno);
         return true;
     }
@@ -428,7 +436,8 @@ void AtomicOutput::CloseHandles()
         m_file = nullptr;
     }
     if (m_stream) {
-        close(m_stream->descriptor);
+        m_stream->Drain();
+        close(m_stream->file.descriptor);
         m_stream.reset();
     }
 }

@@ -2,6 +2,7 @@
 // no clobbering under Refuse; links, devices and permissions of the replaced file are respected.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "converters/common/AtomicOutput.h"
+#include "tests/robustness/FileSizeLimit.h"
 #include "tests/support/SmfBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -147,6 +149,56 @@ TEST(AtomicOutputTest, CommitAllPutsEveryOutputInPlaceOrNone)
             EXPECT_EQ(fs::directory_iterator(dir.File("away"))->path().filename(), "lost.mid");
         }
     }
+}
+
+// Past its first few hundred KB an output is written by a thread of its own: the handle still seeks
+// back and on as a file does, and a write that fails there still fails the whole output.
+TEST(AtomicOutputTest, ALongOutputIsWrittenWholeWithItsPatchesOrFailsWhole)
+{
+    constexpr size_t kLong = 1536 * 1024;
+    constexpr size_t kPiece = 64 * 1024;
+    Bytes content(kLong);
+    for (size_t i = 0; i < kLong; ++i)
+        content[i] = static_cast<unsigned char>(i * 7 + (i >> 12));
+    const Bytes patch = {'l', 'e', 'n', '!'};
+    const auto writeLong = [&](AtomicOutput& output) {
+        FILE* file = output.File();
+        bool written = true;
+        for (size_t at = 0; at < kLong; at += kPiece)
+            written = std::fwrite(content.data() + at, 1, kPiece, file) == kPiece && written;
+        // Patches into the first bytes and into bytes long handed over, as a writer's lengths.
+        for (const long offset : {4L, 900L * 1024})
+            written = std::fseek(file, offset, SEEK_SET) == 0 &&
+                      std::fwrite(patch.data(), 1, patch.size(), file) == patch.size() && written;
+        if (written) {
+            EXPECT_EQ(std::fseek(file, 0, SEEK_END), 0);
+            EXPECT_EQ(std::ftell(file), static_cast<long>(kLong));
+        }
+        return written;
+    };
+
+    TempDir dir;
+    const std::string path = dir.File("out.mid");
+    {
+        AtomicOutput output(path);
+        EXPECT_TRUE(writeLong(output));
+        EXPECT_TRUE(output.Commit());
+    }
+    Bytes expected = content;
+    for (const size_t offset : {size_t{4}, size_t{900 * 1024}})
+        std::copy(patch.begin(), patch.end(), expected.begin() + static_cast<long>(offset));
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(path), expected);
+
+    SmfBuilder::WriteFileBytes(path, kOld);
+    {
+        FileSizeLimit disk(600 * 1024);
+        AtomicOutput output(path);
+        const bool written = writeLong(output);
+        EXPECT_FALSE(written && output.Commit());
+        EXPECT_EQ(output.ErrorNumber() == 0 ? EFBIG : output.ErrorNumber(), EFBIG);
+    }
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(path), kOld);
+    EXPECT_EQ(dir.Names(), Names{"out.mid"});
 }
 
 }  // namespace

@@ -133,12 +133,12 @@ const ToolCase kTools[] = {
 // it, one report with the system's reason.
 void ExpectOutOfRoomKeepsTheDestination(const ToolCase& tool, const std::string& folder, const std::string& reason,
                                         const std::function<Names()>& names, const std::function<void()>& fill,
-                                        const std::function<void()>& free)
+                                        const std::function<void()>& free, int notes = 3000)
 {
     SCOPED_TRACE(tool.name);
     TempDir sources;
     const std::string source = sources.File("in.mid");
-    SmfBuilder::WriteFileBytes(source, LargeSource(tool.sourceFormat, 3000));
+    SmfBuilder::WriteFileBytes(source, LargeSource(tool.sourceFormat, notes));
     const std::string destination = folder + "/out.mid";
     SmfBuilder::WriteFileBytes(destination, kOldContent);
     const Names before = names();
@@ -168,12 +168,21 @@ TEST(SafeWrites, ToolsOnAFullFileSystemKeepTheOldDestination)
 
 TEST(SafeWrites, ToolsAtAFileSizeLimitKeepTheOldDestination)
 {
+    // A short output, and one that fails well past the bytes written at once, where a thread of
+    // the output's own writes them.
+    const struct {
+        rlim_t limit;
+        int notes;
+    } kSizes[] = {{5000, 3000}, {600 * 1024, 100000}};
     std::optional<FileSizeLimit> limit;
-    for (const ToolCase& tool : kTools) {
-        TempDir dir;
-        ExpectOutOfRoomKeepsTheDestination(
-            tool, dir.Path(), "File too large", [&] { return dir.Names(); }, [&] { limit.emplace(5000); },
-            [&] { limit.reset(); });
+    for (const auto& size : kSizes) {
+        for (const ToolCase& tool : kTools) {
+            SCOPED_TRACE(size.limit);
+            TempDir dir;
+            ExpectOutOfRoomKeepsTheDestination(
+                tool, dir.Path(), "File too large", [&] { return dir.Names(); }, [&] { limit.emplace(size.limit); },
+                [&] { limit.reset(); }, size.notes);
+        }
     }
 }
 

@@ -1,0 +1,135 @@
+// WriteBehind: two blocks, one filled by the caller while the thread writes the other.
+#include "converters/common/WriteBehind.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+size_t OutputFile::WriteAt(const char* bytes, size_t size, off_t offset)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t written = pwrite(descriptor, bytes + done, size - done, offset + static_cast<off_t>(done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            // A short write always says why, so that no caller takes it for success.
+            if (written == 0)
+                errno = EIO;
+            break;
+        }
+        done += static_cast<size_t>(written);
+    }
+    end = std::max(end, offset + static_cast<off_t>(done));
+    if (end - writtenOut >= kWritebackStep) {
+        sync_file_range(descriptor, writtenOut, end - writtenOut, SYNC_FILE_RANGE_WRITE);
+        writtenOut = end;
+    }
+    return done;
+}
+
+WriteBehind::WriteBehind(OutputFile& file) : m_file(file)
+{
+    // The thread takes no signal: a handler that removes the temporaries runs where it always ran.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    try {
+        m_thread = std::thread([this] { WriteBlocks(); });
+    } catch (const std::system_error&) {
+        // No thread: HandOver writes each block itself.
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+WriteBehind::~WriteBehind()
+{
+    Finish();
+}
+
+bool WriteBehind::Write(const char* bytes, size_t size, off_t offset)
+{
+    if (m_filling.size > 0 && offset != m_filling.offset + static_cast<off_t>(m_filling.size) && !HandOver())
+        return false;
+    while (size > 0) {
+        if (m_filling.size == kBlockSize && !HandOver())
+            return false;
+        if (m_filling.size == 0)
+            m_filling.offset = offset;
+        const size_t piece = std::min(size, kBlockSize - m_filling.size);
+        std::memcpy(m_filling.bytes.get() + m_filling.size, bytes, piece);
+        m_filling.size += piece;
+        bytes += piece;
+        offset += static_cast<off_t>(piece);
+        size -= piece;
+    }
+    return !Failed();
+}
+
+bool WriteBehind::Finish()
+{
+    bool handed = m_filling.size == 0 || HandOver();
+    if (m_thread.joinable()) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_busy; });
+            m_finishing = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    return handed && !Failed();
+}
+
+bool WriteBehind::HandOver()
+{
+    if (!m_thread.joinable()) {
+        const size_t written = m_file.WriteAt(m_filling.bytes.get(), m_filling.size, m_filling.offset);
+        if (written < m_filling.size && m_errorNumber == 0)
+            m_errorNumber = errno;
+        m_filling.size = 0;
+        return !Failed();
+    }
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_busy; });
+        std::swap(m_filling, m_writing);
+        m_busy = true;
+    }
+    m_changed.notify_all();
+    m_filling.size = 0;
+    return !Failed();
+}
+
+bool WriteBehind::Failed()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    errno = m_errorNumber;
+    return m_errorNumber != 0;
+}
+
+void WriteBehind::WriteBlocks()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_busy || m_finishing; });
+        if (!m_busy)
+            return;
+        const bool failed = m_errorNumber != 0;
+        lock.unlock();
+        // After a failure the file is lost anyway: later blocks are dropped.
+        int error = 0;
+        if (!failed && m_file.WriteAt(m_writing.bytes.get(), m_writing.size, m_writing.offset) < m_writing.size)
+            error = errno;
+        lock.lock();
+        if (m_errorNumber == 0)
+            m_errorNumber = error;
+        m_busy = false;
+        m_changed.notify_all();
+    }
+}

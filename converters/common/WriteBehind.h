@@ -1,0 +1,64 @@
+// The bytes of a long output written on a thread of their own, so that the converter goes on
+// decoding while the kernel copies them into its cache and starts writing them out. The thread
+// writes one block while the caller fills the next; blocks reach the file in the order they were
+// given, each at its own offset, so a patch of an earlier length lands as it would at once.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <sys/types.h>
+#include <thread>
+
+// A descriptor written at explicit offsets, which asks the kernel to start writing out every
+// kWritebackStep new bytes: the sync at the commit then finds most of the file on the disk already.
+struct OutputFile {
+    static constexpr off_t kWritebackStep = 256 * 1024;
+
+    int descriptor = -1;
+    off_t end = 0;         // the end of the bytes written
+    off_t writtenOut = 0;  // the bytes before this were handed to the kernel's write-out
+
+    // size bytes at offset; fewer on a failure, with errno telling why.
+    size_t WriteAt(const char* bytes, size_t size, off_t offset);
+};
+
+class WriteBehind {
+public:
+    static constexpr size_t kBlockSize = static_cast<size_t>(OutputFile::kWritebackStep);
+
+    // The file is the thread's until Finish returns.
+    explicit WriteBehind(OutputFile& file);
+    ~WriteBehind();
+    WriteBehind(const WriteBehind&) = delete;
+    WriteBehind& operator=(const WriteBehind&) = delete;
+
+    // Takes size bytes for offset. False, with errno set, once a block failed: the file is
+    // incomplete, and these bytes are dropped.
+    bool Write(const char* bytes, size_t size, off_t offset);
+    // Every byte taken written, and the thread ended. False, with errno set, when a block failed.
+    bool Finish();
+
+private:
+    struct Block {
+        std::unique_ptr<char[]> bytes{new char[kBlockSize]};
+        size_t size = 0;
+        off_t offset = 0;
+    };
+
+    // The filled block goes to the thread, once it is done with the one before.
+    bool HandOver();
+    bool Failed();
+    void WriteBlocks();
+
+    OutputFile& m_file;
+    Block m_filling;  // the caller's
+    Block m_writing;  // the thread's while m_busy
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_busy = false;
+    bool m_finishing = false;
+    int m_errorNumber = 0;
+    std::thread m_thread;
+};

@@ -1,0 +1,97 @@
+// WriteBehind: the blocks reach the file in the order given, at their offsets, whatever their sizes;
+// a failed write is reported with the system's reason, and nothing after it is taken for written.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "converters/common/WriteBehind.h"
+#include "tests/support/SmfBuilder.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// count bytes that tell their own offset apart, starting from seed.
+Bytes Pattern(size_t count, unsigned seed)
+{
+    Bytes bytes(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<unsigned char>((i * 131 + seed) >> 3);
+    return bytes;
+}
+
+struct Piece {
+    off_t offset;
+    Bytes bytes;
+};
+
+TEST(WriteBehindTest, PiecesLandAtTheirOffsetsInTheOrderGiven)
+{
+    const size_t block = WriteBehind::kBlockSize;
+    // Appends across block ends, one piece larger than two blocks, and patches that go back into
+    // blocks already handed over, into the one being filled, and over each other.
+    const std::vector<Piece> pieces = {
+        {0, Pattern(1000, 1)},
+        {1000, Pattern(block - 1000 + 7, 2)},
+        {static_cast<off_t>(block + 7), Pattern(2 * block + 100, 3)},
+        {10, Pattern(4, 4)},
+        {static_cast<off_t>(3 * block + 107), Pattern(block / 2, 5)},
+        {static_cast<off_t>(block - 2), Pattern(4, 6)},
+        {static_cast<off_t>(3 * block + 200), Pattern(8, 7)},
+        {12, Pattern(4, 8)},
+    };
+    Bytes expected;
+    for (const Piece& piece : pieces) {
+        const size_t end = static_cast<size_t>(piece.offset) + piece.bytes.size();
+        if (expected.size() < end)
+            expected.resize(end);
+        std::copy(piece.bytes.begin(), piece.bytes.end(), expected.begin() + piece.offset);
+    }
+
+    TempDir dir;
+    OutputFile file;
+    file.descriptor = open(dir.File("out").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(file.descriptor, 0);
+    {
+        WriteBehind behind(file);
+        for (const Piece& piece : pieces)
+            ASSERT_TRUE(behind.Write(reinterpret_cast<const char*>(piece.bytes.data()), piece.bytes.size(),
+                                     piece.offset));
+        ASSERT_TRUE(behind.Finish());
+    }
+    close(file.descriptor);
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out")), expected);
+    EXPECT_EQ(file.end, static_cast<off_t>(expected.size()));
+}
+
+TEST(WriteBehindTest, AFailedBlockIsReportedWithItsReasonAndLaterBytesAreRefused)
+{
+    TempDir dir;
+    SmfBuilder::WriteFileBytes(dir.File("in"), Pattern(10, 0));
+    OutputFile file;
+    file.descriptor = open(dir.File("in").c_str(), O_RDONLY);  // every write fails: EBADF
+    ASSERT_GE(file.descriptor, 0);
+    const Bytes block = Pattern(WriteBehind::kBlockSize, 9);
+    const auto write = [&](WriteBehind& behind, off_t offset) {
+        return behind.Write(reinterpret_cast<const char*>(block.data()), block.size(), offset);
+    };
+
+    WriteBehind behind(file);
+    // The first block is written while the next is filled: its failure shows by the third at the latest.
+    bool refused = false;
+    for (int i = 0; i < 3 && !refused; ++i)
+        refused = !write(behind, static_cast<off_t>(i * block.size()));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_FALSE(write(behind, 0));
+    errno = 0;
+    EXPECT_FALSE(behind.Finish());
+    EXPECT_EQ(errno, EBADF);
+    close(file.descriptor);
+    EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("in")), Pattern(10, 0));
+}
+
+}  // namespace
