@@ -105,18 +105,11 @@ private:
             // to OnPitchBendRange, a callback Self may take.
             if (IsRpnMsbOfItsOwn(status, data0, readerFlags))
                 break;
-            int kind = status & kMessageMask;
 
-            // The writer's status, worked out with no branch as the kinds come in no order: a silent
-            // note-off is a note-on after a note-on, else a note-off; a note status equal to the last
-            // one is left out.
+            // The writer's status (StatusToWrite, with no branch); a note status equal to the last one
+            // is left out.
             int channel = status & kChannelMask;
-            int silent = data1 == 0;
-            int noteOff = (kind == kNoteOff) | ((kind == kNoteOn) & silent);
-            int afterNoteOn = (written & ~kChannelMask) == kNoteOn;
-            int noteOffKind = kNoteOff + (silent & afterNoteOn) * (kNoteOn - kNoteOff);
-            int keepKind = noteOff - 1;  // all bits set unless a note-off
-            int writtenStatus = ((kind & keepKind) | (noteOffKind & ~keepKind)) | channel;
+            int writtenStatus = MidiWriter::StatusToWrite(status, static_cast<int>(data1), written);
             bool leftOut = shortensNotes & (writtenStatus == written) & (writtenStatus <= (kNoteOn | kChannelMask));
             bool asInSource = (writtenStatus == status) & (leftOut == (e.statusBytes == 0)) & (bytes[0] != kStatusBit) &
                               ((unmapped >> channel) & 1);

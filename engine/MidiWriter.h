@@ -130,6 +130,28 @@ public:
     {
         WriteShortEvent(MidiBytes::kPitchBend + channel, 2, value & 0x7F, (value >> 7) & 0x7F);
     }
+    // A channel message as the reader decodes it (data bytes below 0x80; a note-on of velocity 0 is a
+    // note-off), written as the Write call of its kind writes it, with no branch on the kind: the
+    // kinds of a mixed file come in no order.
+    void WriteChannelMessage(int status, int data0, int data1)
+    {
+        WriteShortEvent(StatusToWrite(status, data1, runningStatus),
+                        static_cast<int>(MidiBytes::ChannelDataBytes(status)), data0, data1);
+    }
+    // The status a decoded channel message is written with after the status lastStatus: a silent
+    // note-off (a note-on of velocity 0 too) after a note-on becomes a note-on of velocity 0, which
+    // running status then shortens; any other note-off is one. Worked out with no branch.
+    static int StatusToWrite(int status, int data1, int lastStatus)
+    {
+        using namespace MidiBytes;
+        int kind = status & kMessageMask;
+        int silent = data1 == 0;
+        int noteOff = (kind == kNoteOff) | ((kind == kNoteOn) & silent);
+        int afterNoteOn = (lastStatus & ~kChannelMask) == kNoteOn;
+        int noteOffKind = kNoteOff + (silent & afterNoteOn) * (kNoteOn - kNoteOff);
+        int keepKind = noteOff - 1;  // all bits set unless a note-off
+        return ((kind & keepKind) | (noteOffKind & ~keepKind)) | (status & kChannelMask);
+    }
 
     // Controller shortcuts.
     void WriteBankSelect(int channel, int value) { WriteController(channel, MidiBytes::kCcBankSelect, value); }

@@ -177,6 +177,56 @@ TEST(WriterEvents, NoteOffOfVelocityZeroFollowsANoteOn)
     });
 }
 
+// A decoded channel message through the Write call of its kind, as a reader's callbacks get it: a
+// note-on of velocity 0 is a note-off, a pitch bend one value.
+void WriteAsItsKind(MidiWriter& w, int status, int data0, int data1)
+{
+    int channel = status & 0x0F;
+    switch (status & 0xF0) {
+    case 0x80:
+        return w.WriteNoteOff(channel, data0, data1);
+    case 0x90:
+        return data1 == 0 ? w.WriteNoteOff(channel, data0, 0) : w.WriteNoteOn(channel, data0, data1);
+    case 0xA0:
+        return w.WritePolyPressure(channel, data0, data1);
+    case 0xB0:
+        return w.WriteController(channel, data0, data1);
+    case 0xC0:
+        return w.WriteProgramChange(channel, data0);
+    case 0xD0:
+        return w.WriteChannelPressure(channel, data0);
+    default:
+        return w.WritePitchBend(channel, data1 * 128 + data0);
+    }
+}
+
+TEST(WriterEvents, ChannelMessageIsWrittenAsTheCallOfItsKind)
+{
+    struct Message {
+        int status, data0, data1;
+    };
+    const Message messages[] = {{0x93, 60, 100}, {0x83, 60, 0}, {0x83, 61, 64}, {0x93, 60, 0},
+                                {0x92, 62, 1},   {0x82, 62, 0}, {0xA3, 61, 9},  {0xB3, 7, 100},
+                                {0xC3, 5, 0},    {0xD3, 40, 0}, {0xE3, 0, 64},  {0xE3, 127, 0}};
+    for (bool runningStatus : {true, false}) {
+        MidiWriter::UseRunningStatus = runningStatus;
+        for (const Message& before : messages) {
+            for (const Message& message : messages) {
+                Bytes expected = EventsBeforeEnd([&](MidiWriter& w) {
+                    WriteAsItsKind(w, before.status, before.data0, before.data1);
+                    WriteAsItsKind(w, message.status, message.data0, message.data1);
+                });
+                Bytes written = EventsBeforeEnd([&](MidiWriter& w) {
+                    w.WriteChannelMessage(before.status, before.data0, before.data1);
+                    w.WriteChannelMessage(message.status, message.data0, message.data1);
+                });
+                EXPECT_EQ(Hex(written), Hex(expected)) << std::hex << before.status << " then " << message.status;
+            }
+        }
+    }
+    MidiWriter::UseRunningStatus = true;
+}
+
 TEST(WriterEvents, MetaEvents)
 {
     const unsigned char text[] = {'a', 'b', 'c'};
