@@ -106,10 +106,10 @@ private:
             if (IsRpnMsbOfItsOwn(status, data0, readerFlags))
                 break;
 
-            // The writer's status: a silent note-off is a note-on after a note-on, else a note-off; a
-            // note status equal to the last one is left out.
+            // The writer's status (StatusToWrite, with no branch); a note status equal to the last one
+            // is left out.
             int channel = status & kChannelMask;
-            int writtenStatus = MidiWriter::WrittenStatus(status, static_cast<int>(data1), written);
+            int writtenStatus = MidiWriter::StatusToWrite(status, static_cast<int>(data1), written);
             bool leftOut = shortensNotes & (writtenStatus == written) & (writtenStatus <= (kNoteOn | kChannelMask));
             bool asInSource = (writtenStatus == status) & (leftOut == (e.statusBytes == 0)) & (bytes[0] != kStatusBit) &
                               ((unmapped >> channel) & 1);

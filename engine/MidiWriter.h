@@ -103,7 +103,7 @@ public:
     // then shortens.
     void WriteNoteOff(int channel, int note, int velocity)
     {
-        WriteShortEvent(WrittenStatus(MidiBytes::kNoteOff, velocity, runningStatus) + channel, 2, note, velocity);
+        WriteShortEvent(StatusToWrite(MidiBytes::kNoteOff, velocity, runningStatus) + channel, 2, note, velocity);
     }
     void WritePolyPressure(int channel, int note, int value)
     {
@@ -125,20 +125,19 @@ public:
     {
         WriteShortEvent(MidiBytes::kPitchBend + channel, 2, value & 0x7F, (value >> 7) & 0x7F);
     }
-
-    // A channel message as the reader decodes it: status with its channel, data bytes below 0x80,
-    // data1 0 for a one-byte message. Written as the call for its kind writes it, a note-on of
-    // velocity 0 as a note-off.
+    // A channel message as the reader decodes it (data bytes below 0x80; a note-on of velocity 0 is a
+    // note-off), written as the Write call of its kind writes it, with no branch on the kind: the
+    // kinds of a mixed file come in no order. Always inline: its callers are quick loops.
     [[gnu::always_inline]] void WriteChannelMessage(int status, int data0, int data1)
     {
-        WriteShortEvent(WrittenStatus(status, data1, runningStatus),
+        WriteShortEvent(StatusToWrite(status, data1, runningStatus),
                         static_cast<int>(MidiBytes::ChannelDataBytes(status)), data0, data1);
     }
-    // The status WriteChannelMessage writes (or leaves out under running status) after lastStatus (a
-    // status byte or -1, which the mask tells apart): the message's own, but a silent note (a note-off
-    // or note-on of velocity 0) is a note-on after a note-on, else a note-off. Worked out with no
-    // branch, as the kinds come in no order.
-    static int WrittenStatus(int status, int data1, int lastStatus)
+    // The status a decoded channel message is written with after the status lastStatus (a status
+    // byte or -1, which the mask tells apart): its own, but a silent note (a note-off or a note-on of
+    // velocity 0) is a note-on after a note-on, which running status then shortens, else a note-off.
+    // Worked out with no branch.
+    static int StatusToWrite(int status, int data1, int lastStatus)
     {
         using namespace MidiBytes;
         constexpr int kNoteOnBit = kNoteOn - kNoteOff;

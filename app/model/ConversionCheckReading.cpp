@@ -212,8 +212,10 @@ void TrackCursor::DecodeBatch()
             break;
         running = status;
         at = event + statusBytes + count;
-        if ((status & kMessageMask) == kNoteOn && data1 == 0)
-            status = kNoteOff | (status & kChannelMask);
+        // A note-on of velocity 0 is a note-off (9n less 1 in the kind's digit), with no branch: note-ons
+        // and note-offs come in no order the processor could foresee.
+        const unsigned silentNoteOn = static_cast<unsigned>((status & kMessageMask) == kNoteOn) & (data1 == 0);
+        status -= static_cast<int>(silentNoteOn << 4);
         time += delta;
         m_batch[batched++] = {time, static_cast<unsigned>(status) | data0 << 8 | data1 << 16 | (count + 1) << 24};
     }

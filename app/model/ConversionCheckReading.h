@@ -100,6 +100,10 @@ public:
     }
     // The time after the last delta read, the end-of-track's included.
     int64_t Time() const { return m_time; }
+    // The time of the event after current where it is decoded already, else kNotDecoded; then the
+    // next Next is sure to give it.
+    static constexpr int64_t kNotDecoded = -1;
+    int64_t TimeAfter() const { return m_taken < m_batched ? m_batchStart + m_batch[m_taken].time : kNotDecoded; }
 
     void Error(const char*) override { abort = true; }
     void Warning(const char*) override {}
@@ -143,9 +147,10 @@ private:
         uint32_t head;
     };
     // Enough that one cursor's state and window stay in the caches for a while in a merge of many
-    // (16 measured about a tenth slower); with deltas up to kLargestDelta, its times fit in 32 bits.
-    static constexpr unsigned kBatch = 32;
-    static constexpr uint32_t kLargestDelta = 0x07FFFFFF;  // larger ones are read one at a time
+    // (16 measured about a tenth slower than 32, 32 a few hundredths slower than 64); with deltas up
+    // to kLargestDelta, its times fit in 32 bits.
+    static constexpr unsigned kBatch = 64;
+    static constexpr uint32_t kLargestDelta = 0x03FFFFFF;  // larger ones are read one at a time
     static_assert(uint64_t{kBatch} * kLargestDelta <= UINT32_MAX, "a batch's times fit in 32 bits");
 
     // Next once the batch is taken: a new batch, or one event read by the reader.

@@ -1,5 +1,6 @@
 // trakmerg's conversion: a k-way merge by time. Every track has a reader standing at its next event;
-// the merge writes the earliest pending event of all tracks, one event at a time.
+// the merge writes the earliest pending event of all tracks, one event at a time. Runs of common
+// events are decoded ahead, a track at a time, and written from there.
 #include "converters/trakmerg/TrackMerge.h"
 
 #include <array>
@@ -21,8 +22,6 @@
 namespace {
 
 constexpr int kMaxTracks = PendingTracks::kCapacity;
-// An end-of-track event as it stands in a track: meta status, type, length 0.
-constexpr unsigned char kEndOfTrack[] = {MidiBytes::kMeta, MidiBytes::kMetaEndOfTrack, 0x00};
 
 enum class Step {
     Merged,          // the event is written and its track has moved on
@@ -39,6 +38,8 @@ public:
         if (bytesDone < m_from || bytesDone >= m_until)
             Recompute(bytesDone);
     }
+    // Where the percentage changes next: bytes done only grow.
+    int64_t Until() const { return m_until; }
 
 private:
     void Recompute(int64_t bytesDone)
@@ -110,13 +111,53 @@ bool PlaceTrackReaders(const char* sourcePath)
     return true;
 }
 
-// One track in the merge: its reader stands at its next event, which comes at time.
+// One track in the merge: its next event comes at time, the first of ahead or, when that is empty,
+// the one its reader stands at.
 struct TrackCursor {
     TrackMergeReader* reader;
     int end;  // where the track's data ends
     int number;
     int64_t time;
+    AheadEvents ahead;
 };
+
+// Merges events decoded ahead for as long as the first track has one, while bytesDone stays below
+// until (the percentage's next change); then the caller takes the next turn the general way. Each
+// turn is MergeAll's, with the percentage unchanged and AddTicks a single delta: an event decoded
+// ahead comes less than a four-byte delta after its track's last event, which was not after lastTime.
+void MergeAheadEvents(std::array<TrackCursor, kMaxTracks>& tracks, PendingTracks& pending, int64_t& lastTime,
+                      int64_t& bytesDone, int64_t until)
+{
+    MidiWriter& writer = *mergeState.writer;
+    const bool exact = mergeState.exact;
+    // In locals, which the writer's byte stores cannot be taken to change.
+    int64_t last = lastTime;
+    int64_t done = bytesDone;
+    while (done < until && !pending.Empty()) {
+        TrackCursor& track = tracks[pending.First()];
+        if (track.ahead.Empty())
+            break;
+        const AheadEvent& event = track.ahead.Take();
+        const int64_t time = track.time;
+        writer.AddDelta(static_cast<uint32_t>(time - last));
+        last = time;
+        // Without -exact the records of what was set are never read, so the event goes straight out.
+        if (exact)
+            track.reader->Deliver(event);
+        else
+            writer.WriteChannelMessage(event.status, event.data0, event.data1);
+        track.time = event.nextTime;
+        done += event.moved;
+        if (event.endsTrack) {
+            mergeState.trackReaders[track.number].reset();
+            pending.RemoveFirst();
+        } else if (event.nextTime != time) {
+            pending.FirstMovedTo(event.nextTime);
+        }
+    }
+    lastTime = last;
+    bytesDone = done;
+}
 
 // Writes the track's next event and moves it on to the one after it; done: the track has no more.
 // moved: the bytes the track moved on by that count towards the percentage.
@@ -139,7 +180,8 @@ Step MergeEvent(TrackCursor& track, int64_t lastTime, bool& done, int& moved)
         if (!bytes)
             return Step::LookAheadFailed;
         reader.Seek(next);
-        done = std::memcmp(bytes, kEndOfTrack, sizeof kEndOfTrack) == 0 && track.time == lastTime;
+        const auto& endOfTrack = TrackMergeReader::kEndOfTrack;
+        done = std::memcmp(bytes, endOfTrack, sizeof endOfTrack) == 0 && track.time == lastTime;
     }
     return Step::Merged;
 }
@@ -179,7 +221,11 @@ Step MergeAll()
     int count = 0;
     for (int i = 0; i < m.trackCount; ++i) {
         if (TrackMergeReader* reader = m.trackReaders[i].get()) {
-            tracks[count++] = {reader, m.trackEnd[i], i, m.trackTime[i]};
+            TrackCursor& track = tracks[count++];
+            track.reader = reader;
+            track.end = m.trackEnd[i];
+            track.number = i;
+            track.time = m.trackTime[i];
             pending.Add(m.trackTime[i]);
         }
     }
@@ -192,6 +238,12 @@ Step MergeAll()
         if (pending.Empty())
             return Step::Merged;
         TrackCursor& track = tracks[pending.First()];
+        if (track.ahead.Empty())
+            track.reader->DecodeAhead(track.end, track.time, track.ahead);
+        if (!track.ahead.Empty()) {
+            MergeAheadEvents(tracks, pending, lastTime, bytesDone, percentage.Until());
+            continue;
+        }
         AddTicks(track.time - lastTime);
         lastTime = track.time;
         bool done = false;

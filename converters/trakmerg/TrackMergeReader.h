@@ -1,16 +1,21 @@
 // TrackMergeReader: stands at one track of the source and, asked for one event at a time, writes it
-// to the merged output, keeping what the output's channel and this track last set.
+// to the merged output, keeping what the output's channel and this track last set. Runs of common
+// events it can also decode ahead, for the merge to write at their turns.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
+#include "converters/trakmerg/AheadEvents.h"
 #include "converters/trakmerg/ChannelState.h"
 #include "converters/trakmerg/UsedNumbers.h"
 #include "engine/MidiReader.h"
 
 class TrackMergeReader final : public MidiReader {
 public:
+    // An end-of-track event as it stands in a track: meta status, type, length 0.
+    static constexpr unsigned char kEndOfTrack[] = {MidiBytes::kMeta, MidiBytes::kMetaEndOfTrack, 0x00};
+
     // Reads through its own window over a handle of its own, or over file (shared, not owned) when
     // given. number (from 1) names the track in the reader's warnings.
     TrackMergeReader(const char* sourcePath, FILE* file, int number);
@@ -38,6 +43,15 @@ public:
     void OnActiveSensing() override;
     void OnSysexInFile(FILE* file, int offset, unsigned length) override;
     void OnSysex(unsigned length, const unsigned char* data) override;
+
+    // Decodes the common events from position on into ahead, as many as it holds: channel messages
+    // with sound data bytes, the first at time, each with the time of the next. Stops before any
+    // other event, before one that reaches trackEnd, after one that an end of track follows at a zero
+    // delta, and where the window runs out. The reader then stands where reading those events and
+    // deltas one at a time would have left it; nothing is delivered. Returns the events decoded.
+    int DecodeAhead(int trackEnd, int64_t time, AheadEvents& ahead);
+    // An event decoded ahead, to the callback that reading it would have called.
+    void Deliver(const AheadEvent& event);
 
     // What this track has set, whatever the channel of the event.
     ChannelState trackState;

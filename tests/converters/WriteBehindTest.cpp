@@ -58,8 +58,8 @@ TEST(WriteBehindTest, PiecesLandAtTheirOffsetsInTheOrderGiven)
     {
         WriteBehind behind(file);
         for (const Piece& piece : pieces)
-            ASSERT_TRUE(behind.Write(reinterpret_cast<const char*>(piece.bytes.data()), piece.bytes.size(),
-                                     piece.offset));
+            ASSERT_TRUE(
+                behind.Write(reinterpret_cast<const char*>(piece.bytes.data()), piece.bytes.size(), piece.offset));
         ASSERT_TRUE(behind.Finish());
     }
     close(file.descriptor);

@@ -178,49 +178,52 @@ TEST(WriterEvents, NoteOffOfVelocityZeroFollowsANoteOn)
     });
 }
 
-// A decoded channel message is written as the reader's callback for it would write it, after any
-// status, with running status on and off.
-TEST(WriterEvents, ChannelMessageAsItsOwnCallWritesIt)
+// A decoded channel message through the Write call of its kind, as a reader's callbacks get it: a
+// note-on of velocity 0 is a note-off, a pitch bend one value.
+void WriteAsItsKind(MidiWriter& w, int status, int data0, int data1)
+{
+    int channel = status & 0x0F;
+    switch (status & 0xF0) {
+    case 0x80:
+        return w.WriteNoteOff(channel, data0, data1);
+    case 0x90:
+        return data1 == 0 ? w.WriteNoteOff(channel, data0, 0) : w.WriteNoteOn(channel, data0, data1);
+    case 0xA0:
+        return w.WritePolyPressure(channel, data0, data1);
+    case 0xB0:
+        return w.WriteController(channel, data0, data1);
+    case 0xC0:
+        return w.WriteProgramChange(channel, data0);
+    case 0xD0:
+        return w.WriteChannelPressure(channel, data0);
+    default:
+        return w.WritePitchBend(channel, data1 * 128 + data0);
+    }
+}
+
+TEST(WriterEvents, ChannelMessageIsWrittenAsTheCallOfItsKind)
 {
     struct Message {
-        int status;
-        int data0;
-        int data1;
-        WriterCalls ownCall;
+        int status, data0, data1;
     };
-    const std::vector<Message> messages = {
-        {0x83, 60, 64, [](MidiWriter& w) { w.WriteNoteOff(3, 60, 64); }},
-        {0x83, 60, 0, [](MidiWriter& w) { w.WriteNoteOff(3, 60, 0); }},
-        {0x93, 60, 100, [](MidiWriter& w) { w.WriteNoteOn(3, 60, 100); }},
-        {0x93, 60, 0, [](MidiWriter& w) { w.WriteNoteOff(3, 60, 0); }},
-        {0xA3, 60, 0, [](MidiWriter& w) { w.WritePolyPressure(3, 60, 0); }},
-        {0xB3, 7, 100, [](MidiWriter& w) { w.WriteController(3, 7, 100); }},
-        {0xC3, 19, 0, [](MidiWriter& w) { w.WriteProgramChange(3, 19); }},
-        {0xD3, 90, 0, [](MidiWriter& w) { w.WriteChannelPressure(3, 90); }},
-        {0xE3, 0x12, 0x40, [](MidiWriter& w) { w.WritePitchBend(3, 0x40 * 128 + 0x12); }},
-    };
-    const std::vector<std::pair<const char*, WriterCalls>> before = {
-        {"first in the track", [](MidiWriter&) {}},
-        {"after a note-on", [](MidiWriter& w) { w.WriteNoteOn(3, 62, 100); }},
-        {"after another channel's note-on", [](MidiWriter& w) { w.WriteNoteOn(5, 62, 100); }},
-        {"after a note-off", [](MidiWriter& w) { w.WriteNoteOff(3, 62, 64); }},
-        {"after a controller", [](MidiWriter& w) { w.WriteController(3, 10, 64); }},
-    };
+    const Message messages[] = {{0x93, 60, 100}, {0x83, 60, 0}, {0x83, 61, 64}, {0x93, 60, 0},
+                                {0x92, 62, 1},   {0x82, 62, 0}, {0xA3, 61, 9},  {0xB3, 7, 100},
+                                {0xC3, 5, 0},    {0xD3, 40, 0}, {0xE3, 0, 64},  {0xE3, 127, 0}};
     for (bool runningStatus : {true, false}) {
         MidiWriter::UseRunningStatus = runningStatus;
-        for (const Message& m : messages)
-            for (const auto& first : before) {
-                Bytes written = EventsBeforeEnd([&](MidiWriter& w) {
-                    first.second(w);
-                    w.WriteChannelMessage(m.status, m.data0, m.data1);
-                });
+        for (const Message& before : messages) {
+            for (const Message& message : messages) {
                 Bytes expected = EventsBeforeEnd([&](MidiWriter& w) {
-                    first.second(w);
-                    m.ownCall(w);
+                    WriteAsItsKind(w, before.status, before.data0, before.data1);
+                    WriteAsItsKind(w, message.status, message.data0, message.data1);
                 });
-                EXPECT_EQ(Hex(written), Hex(expected)) << std::hex << m.status << " " << m.data1 << ", " << first.first
-                                                       << ", running status " << runningStatus;
+                Bytes written = EventsBeforeEnd([&](MidiWriter& w) {
+                    w.WriteChannelMessage(before.status, before.data0, before.data1);
+                    w.WriteChannelMessage(message.status, message.data0, message.data1);
+                });
+                EXPECT_EQ(Hex(written), Hex(expected)) << std::hex << before.status << " then " << message.status;
             }
+        }
     }
     MidiWriter::UseRunningStatus = true;
 }
