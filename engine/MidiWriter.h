@@ -133,6 +133,23 @@ public:
         WriteShortEvent(StatusToWrite(status, data1, runningStatus),
                         static_cast<int>(MidiBytes::ChannelDataBytes(status)), data0, data1);
     }
+    // AddDelta(ticks), then WriteChannelMessage, in one step for quick loops: while the pending ticks
+    // and these stay below the huge pause and the window has room, their sum goes into the event
+    // straight, with one check of the window.
+    [[gnu::always_inline]] void WriteChannelMessageAfter(uint32_t ticks, int status, int data0, int data1)
+    {
+        unsigned char* room = Room(kShortEventBytes);
+        if (((pendingDelta | ticks) < kHugePause) & (room != nullptr)) {
+            trackTime += ticks;
+            unsigned char* out = PutVarLen(room, pendingDelta + ticks);
+            pendingDelta = 0;
+            out = PutMessage(out, StatusToWrite(status, data1, runningStatus),
+                             static_cast<int>(MidiBytes::ChannelDataBytes(status)), data0, data1);
+            Advance(static_cast<unsigned>(out - room));
+            return;
+        }
+        WriteChannelMessageApart(ticks, status, data0, data1);
+    }
     // The status a decoded channel message is written with after the status lastStatus (a status
     // byte or -1, which the mask tells apart): its own, but a silent note (a note-off or a note-on of
     // velocity 0) is a note-on after a note-on, which running status then shortens, else a note-off.
@@ -303,13 +320,21 @@ private:
     }
     unsigned char* PutShortEvent(unsigned char* out, int status, int dataCount, int data0, int data1)
     {
-        out = PutStatus(PutDelta(out), status, data0);
+        return PutMessage(PutDelta(out), status, dataCount, data0, data1);
+    }
+    // The message of a short event, after its delta.
+    unsigned char* PutMessage(unsigned char* out, int status, int dataCount, int data0, int data1)
+    {
+        out = PutStatus(out, status, data0);
         // Both data bytes are stored and the count kept, as for the status byte.
         out[0] = static_cast<unsigned char>(data0);
         out[1] = static_cast<unsigned char>(data1);
         return out + dataCount;
     }
     void WriteShortEventThroughWindow(int status, int dataCount, int data0, int data1);
+    // WriteChannelMessageAfter's other cases: a long pause or no room. Out of line, so the quick
+    // loops keep their registers.
+    void WriteChannelMessageApart(uint32_t ticks, int status, int data0, int data1);
     // The delta, the status, a meta type unless it is negative, the length as a variable-length quantity.
     void WriteEventHeader(int status, int metaType, uint32_t length);
     bool FitsVarLen(uint64_t length);

@@ -36,6 +36,12 @@ void MidiWriter::WriteShortEventThroughWindow(int status, int dataCount, int dat
                             bytes);
 }
 
+void MidiWriter::WriteChannelMessageApart(uint32_t ticks, int status, int data0, int data1)
+{
+    AddDelta(ticks);
+    WriteChannelMessage(status, data0, data1);
+}
+
 void MidiWriter::WriteSongPosition(int value)
 {
     WriteShortEvent(kSongPosition, 2, value & 0x7F, (value >> 7) & 0x7F);

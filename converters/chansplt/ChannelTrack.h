@@ -29,6 +29,21 @@ public:
         }
         return &m_writer;
     }
+    // The channel message at now, as Writer(now) and WriteChannelMessage write it; false, with
+    // nothing written, when the track has no file.
+    [[gnu::always_inline]] bool WriteChannelMessage(uint64_t now, int status, int data0, int data1)
+    {
+        if (!m_writer.File())
+            return false;
+        uint64_t ticks = now - m_addedUpTo;
+        if (ticks >= kLargestPiece) {
+            AddTicksUpTo(now);
+            ticks = 0;
+        }
+        m_addedUpTo = now;
+        m_writer.WriteChannelMessageAfter(static_cast<uint32_t>(ticks), status, data0, data1);
+        return true;
+    }
     // Ends the track at now and appends its chunk to output; false when its bytes could not be
     // written or read back.
     bool JoinInto(MidiWriter& output, uint64_t now);
