@@ -68,8 +68,8 @@ void ExpectSameAsApart(const std::vector<Step>& steps, const std::string& what)
     EXPECT_EQ(inOneStep.pauses, apart.pauses) << what;
 }
 
-const Message kMessages[] = {{0x93, 60, 100}, {0x83, 60, 0}, {0x83, 61, 64}, {0x93, 60, 0}, {0x92, 62, 1},
-                             {0xA3, 61, 9},   {0xB3, 7, 100}, {0xC3, 5, 0},  {0xD3, 40, 0}, {0xE3, 127, 64}};
+const Message kMessages[] = {{0x93, 60, 100}, {0x83, 60, 0},  {0x83, 61, 64}, {0x93, 60, 0}, {0x92, 62, 1},
+                             {0xA3, 61, 9},   {0xB3, 7, 100}, {0xC3, 5, 0},   {0xD3, 40, 0}, {0xE3, 127, 64}};
 
 constexpr uint32_t kHuge = MidiWriter::kHugePause;
 constexpr uint32_t kMax = MidiWriter::kMaxVarLen;
