@@ -85,7 +85,7 @@ public:
         }
         WriteBytesThroughWindow(length, data);
     }
-    // Copies length bytes of another stream's file from offset, in pieces of 16 KB, and puts the
+    // Copies length bytes of another stream's file from offset, in pieces of 64 KB, and puts the
     // file's position back where it was.
     void CopyFromFile(FILE* source, int offset, unsigned length);
     // A finished track chunk (tag, length and events) of length bytes of source at offset, appended

@@ -11,7 +11,7 @@ using namespace MidiBytes;
 namespace {
 // Larger than the handle's buffer: a long copy, such as a track joined from a temporary file, is then
 // read straight into the piece, in a quarter as many system calls as through that buffer.
-constexpr unsigned kCopyPiece = 16 * 1024;
+constexpr unsigned kCopyPiece = 64 * 1024;
 // Splits a pause too long for one delta: an empty text event changes nothing in the music.
 constexpr int kPauseFillerType = kMetaText;
 const char kHugePauseWarning[] = "generating unrealistic large pause";

@@ -12,7 +12,7 @@ const char kNoTemporaryFile[] = "cannot create a temporary file";
 }
 
 ChanSplitReader::ChanSplitReader(const char* path, MidiWriter& output, bool quickRuns)
-    : MidiReader(path, nullptr, ReadWindowed), m_output(output), m_quickRuns(quickRuns)
+    : BufferedSource(path), MidiReader(path, Handle(), ReadWindowed), m_output(output), m_quickRuns(quickRuns)
 {
     flags = GenericControllers | GenericMeta | GenericSysex;
 }

@@ -11,12 +11,14 @@
 #include <memory>
 
 #include "converters/chansplt/ChannelTrack.h"
+#include "converters/common/BufferedSource.h"
 #include "converters/common/ConverterProgress.h"
 #include "engine/MidiBytes.h"
 #include "engine/MidiReader.h"
 #include "engine/MidiWriter.h"
 
-class ChanSplitReader final : public MidiReader {
+// The source is a base ahead of the reader, so that it is opened before the reader and closed after it.
+class ChanSplitReader final : private BufferedSource, public MidiReader {
 public:
     static constexpr int kChannels = MidiBytes::kChannels;
 
