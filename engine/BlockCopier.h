@@ -71,12 +71,9 @@ private:
     QuickStep CopyQuickEvents(Self& self, int trackEnd)
     {
         using namespace MidiBytes;
-        const int stop = QuickRunStop(trackEnd);
-        if (stop < 0)
+        const QuickRun run = StartQuickRun(trackEnd);
+        if (run.stop < 0)
             return QuickStep::Declined;
-        const unsigned char* const window = buffer;
-        const int offset = windowOffset;
-        const unsigned readerFlags = flags;
         const unsigned unmapped = UnmappedChannels();
         const bool shortensNotes = MidiWriter::UseRunningStatus;
         int at = position;
@@ -89,12 +86,12 @@ private:
         int lastEventAt = eventStart;
         QuickStep step = QuickStep::Declined;
         for (;;) {
-            if (at >= stop) {
+            if (at >= run.stop) {
                 if (at >= trackEnd)
                     step = QuickStep::Finished;
                 break;
             }
-            const unsigned char* bytes = window + (at - offset);
+            const unsigned char* bytes = run.Bytes(at);
             const QuickEvent e = DecodeQuickEvent(bytes, running);
             if (!e.common)
                 break;
@@ -103,7 +100,7 @@ private:
             const unsigned data1 = e.data1;
             // May start a pitch-bend-range sequence, which the general loop reads ahead for and gives
             // to OnPitchBendRange, a callback Self may take.
-            if (IsRpnMsbOfItsOwn(status, data0, readerFlags))
+            if (IsRpnMsbOfItsOwn(status, data0, run.flags))
                 break;
 
             // The writer's status (StatusToWrite, with no branch); a note status equal to the last one

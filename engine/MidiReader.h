@@ -283,9 +283,26 @@ protected:
         e.common = e.delta < kPauseCheckFrom && IsChannelStatus(e.status) && !((e.data0 | e.data1) & kStatusBit);
         return e;
     }
-    // Where a quick run from position ends: its events start below the result, inside the track, with
-    // the percentage reported, and leaving the window room for the longest of them. -1 when no run
-    // may start here.
+    // What a quick run keeps in registers: the window and the flags as they were when it started, and
+    // where it ends: its events start below stop, inside the track, with the percentage reported,
+    // and leaving the window room for the longest of them. stop is -1 when no run may start here.
+    struct QuickRun {
+        int stop;
+        const unsigned char* window;
+        int offset;
+        unsigned length;
+        unsigned flags;
+
+        const unsigned char* Bytes(int at) const { return window + (at - offset); }
+    };
+    QuickRun StartQuickRun(int trackEnd) const
+    {
+        return {QuickRunStop(trackEnd), buffer, windowOffset, windowLength, flags};
+    }
+
+private:
+    // The loop over a track's events, from position to trackEnd.
+    bool ReadTrackEvents(int trackEnd);
     int QuickRunStop(int trackEnd) const
     {
         if (abort || progress != progressPercent || (flags & kRawChannelMessages))
@@ -295,16 +312,11 @@ protected:
         int roomEnd = windowOffset + static_cast<int>(windowLength - kQuickBytes) + 1;
         return std::min(trackEnd, std::min(progressHigh, roomEnd));
     }
-
-private:
-    // The loop over a track's events, from position to trackEnd.
-    bool ReadTrackEvents(int trackEnd);
     // True when a callback has changed what ReadQuickEventsOf keeps in registers.
-    bool Moved(int at, int running, const unsigned char* window, int offset, unsigned length,
-               unsigned readerFlags) const
+    bool Moved(int at, int running, const QuickRun& run) const
     {
-        return position != at || runningStatus != running || buffer != window || windowOffset != offset ||
-               windowLength != length || flags != readerFlags;
+        return position != at || runningStatus != running || buffer != run.window || windowOffset != run.offset ||
+               windowLength != run.length || flags != run.flags;
     }
     // ReadEvent's work, inline in the track loop.
     int ReadThisEvent(int trackEnd);

@@ -19,29 +19,25 @@
 template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& self, int trackEnd)
 {
     using namespace MidiBytes;
-    const int stop = QuickRunStop(trackEnd);
+    const QuickRun run = StartQuickRun(trackEnd);
     // trackStop is false here (the track loop checks it); testing it tells the compiler so, which
     // lets it drop the test after callbacks that do not set it.
-    if (stop < 0 || trackStop)
+    if (run.stop < 0 || trackStop)
         return QuickStep::Declined;
-    const unsigned char* const window = buffer;
-    const int offset = windowOffset;
-    const unsigned length = windowLength;
-    const unsigned readerFlags = flags;
     const int low = progressLow;
     int at = position;
     for (;;) {
-        if (at >= stop)
+        if (at >= run.stop)
             return at >= trackEnd ? QuickStep::Finished : QuickStep::Declined;
         // From the member, not carried over: then the compiler sees it unchanged by callbacks that
         // do not write it.
         const int running = runningStatus;
-        const QuickEvent e = DecodeQuickEvent(window + (at - offset), running);
+        const QuickEvent e = DecodeQuickEvent(run.Bytes(at), running);
         if (!e.common)
             return QuickStep::Declined;
         // RPN MSB may read on for a pitch-bend range: the general way takes it, so that the run calls
         // nothing but the callbacks, and those the compiler sees leave the checks below to fold away.
-        if (IsRpnMsbOfItsOwn(e.status, e.data0, readerFlags))
+        if (IsRpnMsbOfItsOwn(e.status, e.data0, run.flags))
             return QuickStep::Declined;
 
         int eventAt = at + static_cast<int>(e.deltaSize);
@@ -50,7 +46,7 @@ template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& 
         self.OnDeltaTime(e.delta);
         if (abort)
             return QuickStep::Failed;
-        if (Moved(eventAt, running, window, offset, length, readerFlags)) {
+        if (Moved(eventAt, running, run)) {
             if (ReadEvent(trackEnd) <= 0) {
                 trackStop = false;
                 return QuickStep::Failed;
@@ -64,28 +60,24 @@ template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& 
         DispatchTo(self, e.status, e.data0, e.data1);
         if (abort)
             return QuickStep::Failed;
-        if (trackStop || progress != progressPercent || progressLow != low ||
-            Moved(at, e.status, window, offset, length, readerFlags))
+        if (trackStop || progress != progressPercent || progressLow != low || Moved(at, e.status, run))
             return QuickStep::Moved;
     }
 }
 
 template <class Take> MidiReader::QuickStep MidiReader::TakeQuickEvents(int trackEnd, Take take)
 {
-    const int stop = QuickRunStop(trackEnd);
-    if (stop < 0)
+    const QuickRun run = StartQuickRun(trackEnd);
+    if (run.stop < 0)
         return QuickStep::Declined;
-    const unsigned char* const window = buffer;
-    const int offset = windowOffset;
-    const unsigned readerFlags = flags;
     int at = position;
     int running = runningStatus;
     // The reader's state after the last event taken.
     unsigned lastSize = varLenSize;
     int lastEventAt = eventStart;
-    while (at < stop) {
-        const QuickEvent e = DecodeQuickEvent(window + (at - offset), running);
-        if (!e.common || IsRpnMsbOfItsOwn(e.status, e.data0, readerFlags) || !take(e))
+    while (at < run.stop) {
+        const QuickEvent e = DecodeQuickEvent(run.Bytes(at), running);
+        if (!e.common || IsRpnMsbOfItsOwn(e.status, e.data0, run.flags) || !take(e))
             break;
         lastSize = e.deltaSize;
         lastEventAt = at + static_cast<int>(e.deltaSize);
