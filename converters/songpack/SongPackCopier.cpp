@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-SongPackCopier::SongPackCopier(const char* path) : BlockCopier(path, nullptr) {}
+SongPackCopier::SongPackCopier(const char* path) : BufferedSource(path), BlockCopier(path, Handle()) {}
 
 void SongPackCopier::Warning(const char* message)
 {

@@ -1,12 +1,14 @@
 // SongPackCopier: the copier with the header's format made 2, refusing every source but format 0.
 #pragma once
 
+#include "converters/common/BufferedSource.h"
 #include "converters/common/ConverterProgress.h"
 #include "engine/BlockCopier.h"
 #include "engine/MidiCopier.h"
 
-// Final, so that its track loop copies the channel messages in blocks.
-class SongPackCopier final : public BlockCopier<SongPackCopier> {
+// Final, so that its track loop copies the channel messages in blocks. The source is read once, from
+// start to end, through a large buffer.
+class SongPackCopier final : private BufferedSource, public BlockCopier<SongPackCopier> {
 public:
     explicit SongPackCopier(const char* path);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "converters/common/AtomicOutput.h"
+#include "converters/common/BufferedSource.h"
 #include "engine/BlockCopier.h"
 #include "engine/MidiCopier.h"
 #include "engine/MidiWriter.h"
@@ -28,8 +29,9 @@ std::string SongOutputName(int trackNumber);
 
 // A copier whose writer is the output of the track being read: each output starts with a header of
 // format 0 with one track and a tempo of 500000, then holds every event of its track. Final, so that
-// its track loop copies the channel messages in blocks.
-class SongSplitReader final : public BlockCopier<SongSplitReader> {
+// its track loop copies the channel messages in blocks. The source is read once, from start to end,
+// through a large buffer.
+class SongSplitReader final : private BufferedSource, public BlockCopier<SongSplitReader> {
 public:
     explicit SongSplitReader(const char* path);
 
