@@ -181,14 +181,17 @@ struct AtomicOutput::Stream {
 
     OutputFile file;
     std::unique_ptr<WriteBehind> behind;
+    bool behindTried = false;  // once: without memory for its blocks, the rest is written at once
     off_t position = 0;
     off_t end = 0;  // of the bytes given, written or not
 
     static ssize_t Write(void* cookie, const char* bytes, size_t size)
     {
         Stream& stream = *static_cast<Stream*>(cookie);
-        if (!stream.behind && stream.end >= kWriteBehindFrom)
-            stream.behind = std::make_unique<WriteBehind>(stream.file);
+        if (!stream.behindTried && stream.end >= kWriteBehindFrom) {
+            stream.behindTried = true;
+            stream.behind = WriteBehind::Start(stream.file);
+        }
         size_t done = size;
         if (!stream.behind)
             done = stream.file.WriteAt(bytes, size, stream.position);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
@@ -30,6 +31,18 @@ size_t OutputFile::WriteAt(const char* bytes, size_t size, off_t offset)
         writtenOut = end;
     }
     return done;
+}
+
+std::unique_ptr<WriteBehind> WriteBehind::Start(OutputFile& file)
+{
+    try {
+        std::unique_ptr<WriteBehind> behind(new WriteBehind(file));
+        if (behind->m_filling.bytes && behind->m_writing.bytes)
+            return behind;
+    } catch (const std::exception&) {
+        // Short of memory or of a lock: the output is written without a thread.
+    }
+    return nullptr;
 }
 
 WriteBehind::WriteBehind(OutputFile& file) : m_file(file)

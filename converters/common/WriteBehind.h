@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <sys/types.h>
 #include <thread>
 
@@ -28,8 +29,9 @@ class WriteBehind {
 public:
     static constexpr size_t kBlockSize = static_cast<size_t>(OutputFile::kWritebackStep);
 
-    // The file is the thread's until Finish returns.
-    explicit WriteBehind(OutputFile& file);
+    // A WriteBehind for file, which is the thread's until Finish returns; null when its blocks
+    // cannot be had. It throws nothing: its caller is the C library's stream.
+    static std::unique_ptr<WriteBehind> Start(OutputFile& file);
     ~WriteBehind();
     WriteBehind(const WriteBehind&) = delete;
     WriteBehind& operator=(const WriteBehind&) = delete;
@@ -41,8 +43,10 @@ public:
     bool Finish();
 
 private:
+    explicit WriteBehind(OutputFile& file);
+
     struct Block {
-        std::unique_ptr<char[]> bytes{new char[kBlockSize]};
+        std::unique_ptr<char[]> bytes{new (std::nothrow) char[kBlockSize]};
         size_t size = 0;
         off_t offset = 0;
     };

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -56,11 +57,12 @@ TEST(WriteBehindTest, PiecesLandAtTheirOffsetsInTheOrderGiven)
     file.descriptor = open(dir.File("out").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     ASSERT_GE(file.descriptor, 0);
     {
-        WriteBehind behind(file);
+        const std::unique_ptr<WriteBehind> behind = WriteBehind::Start(file);
+        ASSERT_NE(behind, nullptr);
         for (const Piece& piece : pieces)
             ASSERT_TRUE(
-                behind.Write(reinterpret_cast<const char*>(piece.bytes.data()), piece.bytes.size(), piece.offset));
-        ASSERT_TRUE(behind.Finish());
+                behind->Write(reinterpret_cast<const char*>(piece.bytes.data()), piece.bytes.size(), piece.offset));
+        ASSERT_TRUE(behind->Finish());
     }
     close(file.descriptor);
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("out")), expected);
@@ -79,7 +81,9 @@ TEST(WriteBehindTest, AFailedBlockIsReportedWithItsReasonAndLaterBytesAreRefused
         return behind.Write(reinterpret_cast<const char*>(block.data()), block.size(), offset);
     };
 
-    WriteBehind behind(file);
+    const std::unique_ptr<WriteBehind> started = WriteBehind::Start(file);
+    ASSERT_NE(started, nullptr);
+    WriteBehind& behind = *started;
     // The first block is written while the next is filled: its failure shows by the third at the latest.
     bool refused = false;
     for (int i = 0; i < 3 && !refused; ++i)
