@@ -47,6 +47,14 @@ inline constexpr int kStop = 0xFC;
 inline constexpr int kActiveSensing = 0xFE;
 inline constexpr int kMeta = 0xFF;
 
+// The status of an event whose first byte is first, after the status running: first when it is a
+// status byte, else running. With no branch: running status comes and goes in no order, and a
+// guess would make the next event's place wait for this one.
+constexpr int EventStatus(int first, int running)
+{
+    int keepRunning = (first >> 7) - 1;  // all bits set under running status
+    return (running & keepRunning) | (first & ~keepRunning);
+}
 constexpr bool IsChannelStatus(int status)
 {
     return status >= kNoteOff && status < kSysex;

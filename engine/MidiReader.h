@@ -273,10 +273,8 @@ protected:
             e.delta = DecodeVarLen(bytes, e.deltaSize);
         const unsigned char* event = bytes + e.deltaSize;
         int first = event[0];
-        // Running status or not with no branch: it comes and goes in no order.
         e.statusBytes = first >> 7;
-        int keepRunning = e.statusBytes - 1;  // all bits set under running status
-        e.status = (running & keepRunning) | (first & ~keepRunning);
+        e.status = EventStatus(first, running);
         e.dataCount = ChannelDataBytes(e.status);
         e.data0 = event[e.statusBytes];
         e.data1 = e.dataCount == 2 ? event[e.statusBytes + 1] : 0;

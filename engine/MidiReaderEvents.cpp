@@ -80,9 +80,8 @@ inline int MidiReader::ReadThisEvent(int trackEnd)
     if (WindowHolds(3)) {
         const unsigned char* bytes = Cursor();
         int first = bytes[0];
-        int statusBytes = first >> 7;       // 0 under running status
-        int keepRunning = statusBytes - 1;  // all bits set under running status
-        int status = (runningStatus & keepRunning) | (first & ~keepRunning);
+        int statusBytes = first >> 7;  // 0 under running status
+        int status = EventStatus(first, runningStatus);
         if (IsChannelStatus(status))
             return ReadChannelMessage(status, bytes + statusBytes);
     }

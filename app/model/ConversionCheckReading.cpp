@@ -203,8 +203,7 @@ void TrackCursor::DecodeBatch()
             break;
         const unsigned char* event = at + size;
         const int statusBytes = event[0] >> 7;  // 0 under running status
-        const int keepRunning = statusBytes - 1;
-        int status = (running & keepRunning) | (event[0] & ~keepRunning);
+        int status = EventStatus(event[0], running);
         const unsigned count = ChannelDataBytes(status);
         const unsigned data0 = event[statusBytes];
         const unsigned data1 = count == 2 ? event[statusBytes + 1] : 0;

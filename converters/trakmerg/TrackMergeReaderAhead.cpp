@@ -25,11 +25,9 @@ int TrackMergeReader::DecodeAhead(int trackEnd, int64_t time, AheadEvents& ahead
     }
     while (count < AheadEvents::kCapacity && at <= lastStart) {
         const unsigned char* bytes = window + (at - offset);
-        // Running status or not, as ReadEvent picks it.
         int first = bytes[0];
-        int statusBytes = first >> 7;       // 0 under running status
-        int keepRunning = statusBytes - 1;  // all bits set under running status
-        int status = (running & keepRunning) | (first & ~keepRunning);
+        int statusBytes = first >> 7;  // 0 under running status
+        int status = EventStatus(first, running);
         if (!IsChannelStatus(status))
             break;
         int twoBytes = ChannelDataBytes(status) == 2;
