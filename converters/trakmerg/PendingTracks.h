@@ -17,8 +17,12 @@ public:
     // Before Start, in ascending track order: a track and the time of its next event. Tracks are
     // named by the order they were added in, from 0.
     void Add(int64_t time) { m_times[m_count++] = time; }
-    // Plays every match once.
+    // Plays every match once; again after tracks were placed or finished.
     void Start() { Rebuild(); }
+    // For a merge that moves several tracks at once: a track's next time, or its end, which count
+    // from the next Start.
+    void Place(int track, int64_t time) { m_times[track] = time; }
+    void Finish(int track) { m_times[track] = kNoTime; }
 
     bool Empty() const { return m_first >= kFinished; }
     int First() const { return static_cast<int>(m_first & kTrackMask); }

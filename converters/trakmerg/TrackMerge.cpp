@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "converters/common/AtomicOutput.h"
 #include "converters/common/ConverterProgress.h"
 #include "converters/common/ConverterReports.h"
 #include "converters/common/NewOwned.h"
+#include "converters/trakmerg/MergeBatch.h"
 #include "converters/trakmerg/PendingTracks.h"
+#include "converters/trakmerg/TrackCursor.h"
 #include "converters/trakmerg/TrackMergeReader.h"
 #include "converters/trakmerg/TrackMergeScanner.h"
 #include "converters/trakmerg/TrackMergeState.h"
@@ -22,6 +25,10 @@
 namespace {
 
 constexpr int kMaxTracks = PendingTracks::kCapacity;
+// A batch that takes fewer events than this per pending track is small; after one, the merge goes a
+// turn at a time until this many bytes per track are done.
+constexpr int kSmallBatchPerTrack = 4;
+constexpr int kBytesAfterSmallBatch = 64;
 
 enum class Step {
     Merged,          // the event is written and its track has moved on
@@ -111,16 +118,6 @@ bool PlaceTrackReaders(const char* sourcePath)
     return true;
 }
 
-// One track in the merge: its next event comes at time, the first of ahead or, when that is empty,
-// the one its reader stands at.
-struct TrackCursor {
-    TrackMergeReader* reader;
-    int end;  // where the track's data ends
-    int number;
-    int64_t time;
-    AheadEvents ahead;
-};
-
 // Merges events decoded ahead for as long as the first track has one, while bytesDone stays below
 // until (the percentage's next change); then the caller takes the next turn the general way. Each
 // turn is MergeAll's, with the percentage unchanged and AddTicks a single delta: an event decoded
@@ -150,12 +147,38 @@ void MergeAheadEvents(std::array<TrackCursor, kMaxTracks>& tracks, PendingTracks
         done += event.moved;
         if (event.endsTrack) {
             mergeState.trackReaders[track.number].reset();
+            track.reader = nullptr;
             pending.RemoveFirst();
         } else if (event.nextTime != time) {
             pending.FirstMovedTo(event.nextTime);
         }
     }
     lastTime = last;
+    bytesDone = done;
+}
+
+// Writes the events of a batch, in its order, with the percentage checked before each as in every
+// other turn. A batch's times are less than four-byte deltas apart, as MergeAheadEvents' are.
+void WriteBatch(const MergeBatch& batch, int count, PercentageReport& percentage, int64_t& lastTime, int64_t& bytesDone)
+{
+    MidiWriter& writer = *mergeState.writer;
+    const uint64_t* events = batch.Events();
+    int64_t last = lastTime - batch.Base();
+    int64_t done = bytesDone;
+    int64_t until = percentage.Until();
+    for (int i = 0; i < count; ++i) {
+        if (done >= until) {
+            percentage.Update(done);
+            until = percentage.Until();
+        }
+        const uint64_t event = events[i];
+        const int64_t time = MergeBatch::TimeOf(event);
+        writer.WriteChannelMessageAfter(static_cast<uint32_t>(time - last), MergeBatch::StatusOf(event),
+                                        MergeBatch::Data0Of(event), MergeBatch::Data1Of(event));
+        last = time;
+        done += MergeBatch::MovedOf(event);
+    }
+    lastTime = last + batch.Base();
     bytesDone = done;
 }
 
@@ -233,6 +256,12 @@ Step MergeAll()
     PercentageReport percentage;
     int64_t bytesDone = m.bytesDone;
     int64_t lastTime = 0;
+    // -exact delivers every event to its reader's records, so it merges a turn at a time. So does a
+    // merge without the batch's room, and one whose last batch was small for its tracks, for a while.
+    std::unique_ptr<MergeBatch> batch;
+    if (!m.exact)
+        batch = NewOwned<MergeBatch>();
+    int64_t batchFrom = batch ? 0 : INT64_MAX;  // bytes done from which batches are taken
     for (;;) {
         percentage.Update(bytesDone);
         if (pending.Empty())
@@ -241,7 +270,16 @@ Step MergeAll()
         if (track.ahead.Empty())
             track.reader->DecodeAhead(track.end, track.time, track.ahead);
         if (!track.ahead.Empty()) {
-            MergeAheadEvents(tracks, pending, lastTime, bytesDone, percentage.Until());
+            if (bytesDone >= batchFrom) {
+                int taken = batch->Take(tracks.data(), count, pending);
+                WriteBatch(*batch, taken, percentage, lastTime, bytesDone);
+                // A batch costs a little per track: when it took few events for them, the tracks'
+                // next times lie close together, and turns are cheaper for a while.
+                if (taken < batch->TracksLeft() * kSmallBatchPerTrack)
+                    batchFrom = bytesDone + batch->TracksLeft() * kBytesAfterSmallBatch;
+            } else {
+                MergeAheadEvents(tracks, pending, lastTime, bytesDone, std::min(percentage.Until(), batchFrom));
+            }
             continue;
         }
         AddTicks(track.time - lastTime);
@@ -254,6 +292,7 @@ Step MergeAll()
         bytesDone += moved;
         if (done) {
             m.trackReaders[track.number].reset();
+            track.reader = nullptr;
             pending.RemoveFirst();
         } else if (track.time != lastTime) {
             pending.FirstMovedTo(track.time);

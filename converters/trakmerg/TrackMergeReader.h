@@ -44,8 +44,8 @@ public:
     void OnSysexInFile(FILE* file, int offset, unsigned length) override;
     void OnSysex(unsigned length, const unsigned char* data) override;
 
-    // Decodes the common events from position on into ahead, as many as it holds: channel messages
-    // with sound data bytes, the first at time, each with the time of the next. Stops before any
+    // Decodes the common events from position on into ahead, after those it holds, as many as it has
+    // room for: channel messages with sound data bytes, the first at time, each with the time of the next. Stops before any
     // other event, before one that reaches trackEnd, after one that an end of track follows at a zero
     // delta, and where the window runs out. The reader then stands where reading those events and
     // deltas one at a time would have left it; nothing is delivered. Returns the events decoded.
