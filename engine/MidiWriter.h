@@ -2,6 +2,7 @@
 // events. Track lengths and the track count are patched in place; destroying the writer finishes the file.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -150,6 +151,57 @@ public:
         }
         WriteChannelMessageApart(ticks, status, data0, data1);
     }
+    // A channel message for WriteChannelMessagesAfter: its ticks after the one before, then the message.
+    struct TimedChannelMessage {
+        uint32_t ticks;
+        int status;
+        int data0;
+        int data1;
+    };
+    // count messages, each from a call of next() (once per message, in order), written as as many
+    // calls of WriteChannelMessageAfter write them. While the window surely has room for the rest,
+    // the writer's state stays in locals: a byte stored into the window may be any member, so a call
+    // per message loads and stores them all again.
+    template <typename Next> void WriteChannelMessagesAfter(int count, Next next)
+    {
+        while (count > 0) {
+            unsigned char* room = Room(kShortEventBytes);
+            unsigned free = room ? std::min(bufferSize - windowLength, static_cast<unsigned>(INT_MAX - position)) : 0;
+            int fit = std::min(count, static_cast<int>(free / kShortEventBytes));
+            if (fit == 0 || pendingDelta >= kHugePause) {
+                TimedChannelMessage m = next();
+                WriteChannelMessageAfter(m.ticks, m.status, m.data0, m.data1);
+                --count;
+                continue;
+            }
+            unsigned char* out = room;
+            int running = runningStatus;
+            uint32_t time = trackTime;
+            uint32_t pending = pendingDelta;
+            int written = 0;
+            TimedChannelMessage m{};
+            for (; written < fit; ++written) {
+                m = next();
+                if (m.ticks >= kHugePause)
+                    break;
+                time += m.ticks;
+                out = PutVarLen(out, pending + m.ticks);
+                pending = 0;
+                out =
+                    PutMessageAfter(out, StatusToWrite(m.status, m.data1, running),
+                                    static_cast<int>(MidiBytes::ChannelDataBytes(m.status)), m.data0, m.data1, running);
+            }
+            runningStatus = running;
+            trackTime = time;
+            pendingDelta = pending;
+            Advance(static_cast<unsigned>(out - room));
+            count -= written;
+            if (written < fit) {  // a huge pause: reported the general way
+                WriteChannelMessageAfter(m.ticks, m.status, m.data0, m.data1);
+                --count;
+            }
+        }
+    }
     // The status a decoded channel message is written with after the status lastStatus (a status
     // byte or -1, which the mask tells apart): its own, but a silent note (a note-off or a note-on of
     // velocity 0) is a note-on after a note-on, which running status then shortens, else a note-off.
@@ -259,10 +311,15 @@ private:
     // bytes after it overwrite a status left out (every caller has room for it).
     unsigned char* PutStatus(unsigned char* out, int status, int firstData = 0)
     {
+        return PutStatusAfter(out, status, firstData, runningStatus);
+    }
+    // PutStatus after the status last, which becomes this one.
+    static unsigned char* PutStatusAfter(unsigned char* out, int status, int firstData, int& last)
+    {
         int byte = status & 0xFF;
-        bool repeated = UseRunningStatus & (byte == runningStatus) & (byte <= kLastNoteStatus) &
+        bool repeated = UseRunningStatus & (byte == last) & (byte <= kLastNoteStatus) &
                         ((firstData & 0xFF) < MidiBytes::kStatusBit);
-        runningStatus = byte;
+        last = byte;
         *out = static_cast<unsigned char>(byte);
         return out + (repeated ? 0 : 1);
     }
@@ -325,7 +382,12 @@ private:
     // The message of a short event, after its delta.
     unsigned char* PutMessage(unsigned char* out, int status, int dataCount, int data0, int data1)
     {
-        out = PutStatus(out, status, data0);
+        return PutMessageAfter(out, status, dataCount, data0, data1, runningStatus);
+    }
+    static unsigned char* PutMessageAfter(unsigned char* out, int status, int dataCount, int data0, int data1,
+                                          int& lastStatus)
+    {
+        out = PutStatusAfter(out, status, data0, lastStatus);
         // Both data bytes are stored and the count kept, as for the status byte.
         out[0] = static_cast<unsigned char>(data0);
         out[1] = static_cast<unsigned char>(data1);

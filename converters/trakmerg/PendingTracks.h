@@ -82,7 +82,7 @@ private:
         m_base = 0;
         if (m_count > 0)
             m_base = *std::min_element(m_times.begin(), m_times.begin() + m_count);
-        std::array<uint64_t, 2 * kCapacity> keys{};
+        std::array<uint64_t, 2 * kCapacity> keys;  // every one read below is written first
         for (int track = 0; track < m_count; ++track) {
             uint64_t finished = kFinished | static_cast<uint64_t>(track);
             keys[m_count + track] = m_times[track] == kNoTime ? finished : KeyOf(m_times[track], track);

@@ -158,7 +158,8 @@ void MergeAheadEvents(std::array<TrackCursor, kMaxTracks>& tracks, PendingTracks
 }
 
 // Writes the events of a batch, in its order, with the percentage checked before each as in every
-// other turn. A batch's times are less than four-byte deltas apart, as MergeAheadEvents' are.
+// other turn: the events up to its next change go to the writer in one call. A batch's times are
+// less than four-byte deltas apart, as MergeAheadEvents' are.
 void WriteBatch(const MergeBatch& batch, int count, PercentageReport& percentage, int64_t& lastTime, int64_t& bytesDone)
 {
     MidiWriter& writer = *mergeState.writer;
@@ -166,17 +167,22 @@ void WriteBatch(const MergeBatch& batch, int count, PercentageReport& percentage
     int64_t last = lastTime - batch.Base();
     int64_t done = bytesDone;
     int64_t until = percentage.Until();
-    for (int i = 0; i < count; ++i) {
+    for (int from = 0; from < count;) {
         if (done >= until) {
             percentage.Update(done);
             until = percentage.Until();
         }
-        const uint64_t event = events[i];
-        const int64_t time = MergeBatch::TimeOf(event);
-        writer.WriteChannelMessageAfter(static_cast<uint32_t>(time - last), MergeBatch::StatusOf(event),
-                                        MergeBatch::Data0Of(event), MergeBatch::Data1Of(event));
-        last = time;
-        done += MergeBatch::MovedOf(event);
+        int to = from;
+        while (to < count && done < until)
+            done += MergeBatch::MovedOf(events[to++]);
+        writer.WriteChannelMessagesAfter(to - from, [&] {
+            const uint64_t event = events[from++];
+            const int64_t time = MergeBatch::TimeOf(event);
+            const auto ticks = static_cast<uint32_t>(time - last);
+            last = time;
+            return MidiWriter::TimedChannelMessage{ticks, MergeBatch::StatusOf(event), MergeBatch::Data0Of(event),
+                                                   MergeBatch::Data1Of(event)};
+        });
     }
     lastTime = last + batch.Base();
     bytesDone = done;

@@ -1,6 +1,6 @@
-// Writer tests: WriteChannelMessageAfter, the quick loops' step, against AddDelta and
-// WriteChannelMessage called apart: the same bytes and the same huge-pause reports, on a table of
-// deltas and messages and on long random runs that cross the write window.
+// Writer tests: WriteChannelMessageAfter, the quick loops' step, and WriteChannelMessagesAfter, their
+// runs, against AddDelta and WriteChannelMessage called apart: the same bytes and the same huge-pause
+// reports, on a table of deltas and messages and on long random runs that cross the write window.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -33,8 +33,29 @@ struct Written {
     std::vector<uint32_t> pauses;
 };
 
-// The file's bytes after the steps, written in one step each or with the calls apart.
-Written WriteSteps(const std::vector<Step>& steps, bool inOneStep)
+enum class Way {
+    Apart,      // AddDelta, then WriteChannelMessage
+    InOneStep,  // WriteChannelMessageAfter
+    InRuns      // WriteChannelMessagesAfter, for the steps from one with pending ticks to the next
+};
+
+// The steps' messages from first up to the next step with pending ticks, in one call.
+size_t WriteRun(MidiWriter& writer, const std::vector<Step>& steps, size_t first)
+{
+    size_t end = first + 1;
+    while (end < steps.size() && steps[end].pending == 0)
+        ++end;
+    size_t next = first;
+    writer.WriteChannelMessagesAfter(static_cast<int>(end - first), [&] {
+        const Step& step = steps[next++];
+        return MidiWriter::TimedChannelMessage{step.ticks, step.message.status, step.message.data0, step.message.data1};
+    });
+    EXPECT_EQ(next, end);
+    return end;
+}
+
+// The file's bytes after the steps, written one of the ways.
+Written WriteSteps(const std::vector<Step>& steps, Way way)
 {
     TempDir dir;
     std::string path = dir.File("out.mid");
@@ -43,16 +64,22 @@ Written WriteSteps(const std::vector<Step>& steps, bool inOneStep)
         PauseRecorder writer(path.c_str());
         writer.WriteHeader(0, 1, 96);
         writer.BeginTrack();
-        for (const Step& step : steps) {
+        for (size_t i = 0; i < steps.size();) {
+            const Step& step = steps[i];
             if (step.pending != 0)
                 writer.AddDelta(step.pending);
             const Message& m = step.message;
-            if (inOneStep) {
+            if (way == Way::InRuns) {
+                i = WriteRun(writer, steps, i);
+                continue;
+            }
+            if (way == Way::InOneStep) {
                 writer.WriteChannelMessageAfter(step.ticks, m.status, m.data0, m.data1);
             } else {
                 writer.AddDelta(step.ticks);
                 writer.WriteChannelMessage(m.status, m.data0, m.data1);
             }
+            ++i;
         }
         written.pauses = writer.pauses;
     }
@@ -62,10 +89,12 @@ Written WriteSteps(const std::vector<Step>& steps, bool inOneStep)
 
 void ExpectSameAsApart(const std::vector<Step>& steps, const std::string& what)
 {
-    Written apart = WriteSteps(steps, false);
-    Written inOneStep = WriteSteps(steps, true);
-    EXPECT_EQ(inOneStep.bytes, apart.bytes) << what;
-    EXPECT_EQ(inOneStep.pauses, apart.pauses) << what;
+    Written apart = WriteSteps(steps, Way::Apart);
+    for (Way way : {Way::InOneStep, Way::InRuns}) {
+        Written written = WriteSteps(steps, way);
+        EXPECT_EQ(written.bytes, apart.bytes) << what;
+        EXPECT_EQ(written.pauses, apart.pauses) << what;
+    }
 }
 
 const Message kMessages[] = {{0x93, 60, 100}, {0x83, 60, 0},  {0x83, 61, 64}, {0x93, 60, 0}, {0x92, 62, 1},
