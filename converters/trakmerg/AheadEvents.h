@@ -21,13 +21,13 @@ public:
     static constexpr int kCapacity = 64;
 
     bool Empty() const { return m_next == m_end; }
-    int Size() const { return m_end - m_next; }
+    int Size() const { return static_cast<int>(m_end - m_next); }
     // The events in the track's order, Size() of them from the next one on.
-    const AheadEvent* Next() const { return m_events.data() + m_next; }
+    const AheadEvent* Next() const { return m_next; }
     // The last event decoded; not Empty.
-    const AheadEvent& Last() const { return m_events[m_end - 1]; }
+    const AheadEvent& Last() const { return m_end[-1]; }
     // The next event in the track's order; not Empty.
-    const AheadEvent& Take() { return m_events[m_next++]; }
+    const AheadEvent& Take() { return *m_next++; }
     // The next count events are written; count is at most Size().
     void Skip(int count) { m_next += count; }
 
@@ -35,12 +35,16 @@ public:
     // events were added there.
     AheadEvent* Room()
     {
-        std::memmove(m_events.data(), Next(), sizeof(AheadEvent) * static_cast<unsigned>(Size()));
-        m_end -= m_next;
-        m_next = 0;
-        return m_events.data() + m_end;
+        AheadEvent* const front = m_events.data();
+        if (m_next != front) {
+            const int size = Size();
+            std::memmove(front, m_next, sizeof(AheadEvent) * static_cast<unsigned>(size));
+            m_next = front;
+            m_end = front + size;
+        }
+        return m_end;
     }
-    int RoomSize() const { return kCapacity - m_end; }
+    int RoomSize() const { return static_cast<int>(m_events.data() + kCapacity - m_end); }
     void Added(int count) { m_end += count; }
 
     AheadEvents() = default;
@@ -49,6 +53,6 @@ public:
 
 private:
     std::array<AheadEvent, kCapacity> m_events;
-    int m_next = 0;
-    int m_end = 0;
+    AheadEvent* m_next = m_events.data();
+    AheadEvent* m_end = m_events.data();
 };
