@@ -27,6 +27,15 @@ public:
     // take(event, failed): failed once a track could not be read on, before that event.
     template <typename Take> void Merge(Take take);
 
+    // True when found gives exactly the merged events, then ends, and every track is read to its
+    // end: each of found's events is the next one of the lowest track waiting at its time. found's
+    // times guide the wheel, so no time is searched for; but it is only a verdict, false at the first
+    // doubt, and Merge on fresh cursors then tells where and how. For at most kFollowedTracks tracks,
+    // whose slot is one word: with more, reading a slot's words for each event made it slower than
+    // Merge (measured with 255 tracks).
+    static constexpr size_t kFollowedTracks = 64;
+    template <typename Found> bool Follows(Found& found);
+
 private:
     using Word = uint64_t;
     static constexpr size_t kBitsPerWord = 64;
@@ -157,6 +166,51 @@ template <typename Take> void MergedTracks::Merge(Take take)
             waiting = wheel.NextTrack();
         }
     }
+}
+
+template <typename Found> bool MergedTracks::Follows(Found& found)
+{
+    static_assert(kFollowedTracks == kBitsPerWord, "a slot of one word");
+    Wheel wheel(*this);
+    int64_t* const after = m_after.data();
+    size_t unended = 0;
+    for (size_t first = 0; first < m_cursors.size(); ++first) {
+        const int64_t time = wheel.Load(*m_cursors[first]);
+        unended += time != kEnded;
+        wheel.Place(first, time);
+        after[first] = m_cursors[first]->TimeAfter();
+    }
+    while (!wheel.failed) {
+        const Event* got = found.Next();
+        if (found.Failed())
+            return false;
+        if (!got)
+            return unended == 0;
+        // found's time is the current one, with no branch on whether it is new (no more foreseeable
+        // than in Merge): the heap's tracks move onto the wheel as the time reaches them, and the
+        // slot's lowest track is the next at that time. A track comes into the current slot only
+        // after its own event there, as the lowest, so the tracks of a time come in their order.
+        wheel.now = got->time;
+        if (static_cast<uint64_t>(wheel.laterTime - wheel.now) <= wheel.slotMask)
+            wheel.laterTime = ToWheel(wheel.now);
+        Word& slotBits = wheel.bits[static_cast<size_t>(wheel.now) & wheel.slotMask];
+        if (slotBits == 0)
+            return false;
+        const size_t track = LowestBit(slotBits);
+        if (!Same(m_cursors[track]->current, *got))
+            return false;
+        slotBits &= slotBits - 1;
+        TrackCursor& cursor = *m_cursors[track];
+        int64_t time = after[track];
+        if (time == TrackCursor::kNotDecoded)
+            time = wheel.Load(cursor);
+        else
+            cursor.Next();
+        after[track] = cursor.TimeAfter();
+        unended -= time == kEnded;
+        wheel.Place(track, time);
+    }
+    return false;
 }
 
 inline size_t MergedTracks::NextOccupied(const Word* occupied, size_t slotCount, size_t from)
