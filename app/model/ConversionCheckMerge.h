@@ -95,8 +95,9 @@ struct MergedTracks::Wheel {
         failed = failed || cursor.failed;
         return kEnded;
     }
-    // The track waits for its next event at time, after the current time.
-    [[gnu::always_inline]] void Place(size_t waiting, int64_t time)
+    // The track waits for its next event at time, after the current time. Follows, which never
+    // searches for the next time, leaves the slots' occupied bits alone.
+    [[gnu::always_inline]] void Place(size_t waiting, int64_t time, bool markOccupied = true)
     {
         if (time == kEnded)
             return;
@@ -106,7 +107,8 @@ struct MergedTracks::Wheel {
         }
         const size_t slot = static_cast<size_t>(time) & slotMask;
         SetBit(bits + slot * words, waiting);
-        SetBit(occupied, slot);
+        if (markOccupied)
+            SetBit(occupied, slot);
     }
     // The next track of the current time's slot, else the first of the next time's (on the wheel or
     // in the heap); false when no track waits.
@@ -177,7 +179,7 @@ template <typename Found> bool MergedTracks::Follows(Found& found)
     for (size_t first = 0; first < m_cursors.size(); ++first) {
         const int64_t time = wheel.Load(*m_cursors[first]);
         unended += time != kEnded;
-        wheel.Place(first, time);
+        wheel.Place(first, time, false);
         after[first] = m_cursors[first]->TimeAfter();
     }
     while (!wheel.failed) {
@@ -208,7 +210,7 @@ template <typename Found> bool MergedTracks::Follows(Found& found)
             cursor.Next();
         after[track] = cursor.TimeAfter();
         unended -= time == kEnded;
-        wheel.Place(track, time);
+        wheel.Place(track, time, false);
     }
     return false;
 }
