@@ -95,6 +95,19 @@ struct MergedTracks::Wheel {
         failed = failed || cursor.failed;
         return kEnded;
     }
+    // The time of the track's next event, from timeAfter (the cursor's TimeAfter, kept by the
+    // caller) where the cursor had decoded it, else once the cursor has read it; timeAfter then
+    // holds the time after it.
+    [[gnu::always_inline]] int64_t MoveOn(TrackCursor& cursor, int64_t& timeAfter)
+    {
+        int64_t time = timeAfter;
+        if (time == TrackCursor::kNotDecoded)
+            time = Load(cursor);
+        else
+            cursor.Next();
+        timeAfter = cursor.TimeAfter();
+        return time;
+    }
     // The track waits for its next event at time, after the current time. Follows, which never
     // searches for the next time, leaves the slots' occupied bits alone.
     [[gnu::always_inline]] void Place(size_t waiting, int64_t time, bool markOccupied = true)
@@ -156,12 +169,7 @@ template <typename Take> void MergedTracks::Merge(Take take)
         TrackCursor& cursor = *m_cursors[track];
         if (!take(&cursor.current, wheel.failed))
             return;
-        int64_t time = after[track];
-        if (time == TrackCursor::kNotDecoded)
-            time = wheel.Load(cursor);
-        else
-            cursor.Next();
-        after[track] = cursor.TimeAfter();
+        const int64_t time = wheel.MoveOn(cursor, after[track]);
         // A track stays while its events keep the time: every lower track's came first.
         if (time != wheel.now) {
             wheel.Place(track, time);
@@ -203,12 +211,7 @@ template <typename Found> bool MergedTracks::Follows(Found& found)
             return false;
         slotBits &= slotBits - 1;
         TrackCursor& cursor = *m_cursors[track];
-        int64_t time = after[track];
-        if (time == TrackCursor::kNotDecoded)
-            time = wheel.Load(cursor);
-        else
-            cursor.Next();
-        after[track] = cursor.TimeAfter();
+        const int64_t time = wheel.MoveOn(cursor, after[track]);
         unended -= time == kEnded;
         wheel.Place(track, time, false);
     }
