@@ -3,6 +3,7 @@
 // events are decoded ahead, a track at a time, and written from there.
 #include "converters/trakmerg/TrackMerge.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -84,10 +85,15 @@ void AddTicks(int64_t ticks)
 
 // Track k's reader. Each reads through a handle of its own, so that a window moving on finds the
 // handle where it left it and reads on with no seek; a shared handle would be moved by every other
-// track in between. The scanner's handle, shared, when the file cannot be opened once more.
+// track in between. The scanner's handle, shared, when the file cannot be opened once more. The
+// handles' stdio buffers share kReadBuffers: a few tracks read in large pieces, many in 4 KB ones.
 std::unique_ptr<TrackMergeReader> NewTrackReader(const char* sourcePath, int k)
 {
-    auto reader = NewOwned<TrackMergeReader>(sourcePath, nullptr, k + 1);
+    constexpr size_t kReadBuffers = 1024 * 1024;
+    constexpr size_t kSmallestBuffer = 4096;
+    const size_t share = kReadBuffers / static_cast<size_t>(mergeState.trackCount);
+    const size_t bufferSize = std::clamp(share, kSmallestBuffer, BufferedSource::kBufferSize);
+    auto reader = NewOwned<TrackMergeReader>(sourcePath, nullptr, k + 1, bufferSize);
     if (reader && !reader->File())
         reader = NewOwned<TrackMergeReader>(sourcePath, mergeState.scanner->File(), k + 1);
     return reader;
