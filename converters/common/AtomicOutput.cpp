@@ -180,6 +180,7 @@ struct AtomicOutput::Stream {
     static constexpr off_t kWriteBehindFrom = OutputFile::kWritebackStep;
 
     OutputFile file;
+    WriteBehindLender* lender = nullptr;  // lends the WriteBehind, when set
     std::unique_ptr<WriteBehind> behind;
     bool behindTried = false;  // once: without memory for its blocks, the rest is written at once
     off_t position = 0;
@@ -190,7 +191,7 @@ struct AtomicOutput::Stream {
         Stream& stream = *static_cast<Stream*>(cookie);
         if (!stream.behindTried && stream.end >= kWriteBehindFrom) {
             stream.behindTried = true;
-            stream.behind = WriteBehind::Start(stream.file);
+            stream.behind = stream.lender ? stream.lender->Lend(stream.file) : WriteBehind::Start(stream.file);
         }
         size_t done = size;
         if (!stream.behind)
@@ -220,13 +221,19 @@ struct AtomicOutput::Stream {
     // Every byte given is in the file, or errno tells why not.
     bool Drain()
     {
-        const bool written = !behind || behind->Finish();
+        if (!behind)
+            return true;
+        const bool written = behind->Finish();
+        const int error = errno;
+        if (lender)
+            lender->TakeBack(std::move(behind));
         behind.reset();
+        errno = error;
         return written;
     }
 };
 
-AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists)
+AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists, WriteBehindLender* lender)
     : m_finalPath(std::move(finalPath)), m_target(m_finalPath), m_ifExists(ifExists)
 {
     struct stat existing;
@@ -245,7 +252,7 @@ AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists)
         return;
     }
     if (!exists) {
-        CreateTemporary(nullptr);
+        CreateTemporary(nullptr, lender);
         return;
     }
     // A link stays a link: the file it leads to is the one replaced.
@@ -256,7 +263,7 @@ AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists)
             std::free(resolved);
         }
     }
-    CreateTemporary(&existing);
+    CreateTemporary(&existing, lender);
 }
 
 AtomicOutput::~AtomicOutput()
@@ -268,7 +275,7 @@ AtomicOutput::~AtomicOutput()
     }
 }
 
-bool AtomicOutput::CreateTemporary(const struct stat* replaced)
+bool AtomicOutput::CreateTemporary(const struct stat* replaced, WriteBehindLender* lender)
 {
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         const std::string name = TemporaryName(m_target);
@@ -289,6 +296,7 @@ bool AtomicOutput::CreateTemporary(const struct stat* replaced)
         }
         m_stream = std::make_unique<Stream>();
         m_stream->file.descriptor = descriptor;
+        m_stream->lender = lender;
         m_file = fopencookie(m_stream.get(), "w", {nullptr, Stream::Write, Stream::Seek, Stream::CloseStream});
         return m_file || Fail(errno);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct stat;
+class WriteBehindLender;
 
 class AtomicOutput {
 public:
@@ -20,8 +21,11 @@ public:
     // Creates the temporary in the final path's folder (O_CREAT | O_EXCL, a name no other process or
     // call holds). A final path that is a link is followed to its file. An existing final path that
     // is no regular file (a device, a pipe) cannot be replaced by a rename: under Replace it is
-    // opened and written directly, and nothing is ever created or removed beside it.
-    explicit AtomicOutput(std::string finalPath, IfExists ifExists = IfExists::Replace);
+    // opened and written directly, and nothing is ever created or removed beside it. A long output
+    // is written behind by a WriteBehind of the lender's, when one is given (it must outlive the
+    // output's Close), else by one of its own.
+    explicit AtomicOutput(std::string finalPath, IfExists ifExists = IfExists::Replace,
+                          WriteBehindLender* lender = nullptr);
     // Removes the temporary unless it was committed; closes the handle.
     ~AtomicOutput();
     AtomicOutput(const AtomicOutput&) = delete;
@@ -54,7 +58,7 @@ public:
 private:
     struct Stream;
 
-    bool CreateTemporary(const struct stat* replaced);
+    bool CreateTemporary(const struct stat* replaced, WriteBehindLender* lender);
     bool Sync();
     static AtomicOutput* FirstNotDone(const std::vector<AtomicOutput*>& outputs, const std::vector<char>& done);
     static AtomicOutput* SyncFolders(const std::vector<AtomicOutput*>& outputs);

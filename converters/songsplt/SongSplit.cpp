@@ -36,6 +36,7 @@ int Split(const char* source)
     const bool written = read && !songSplitRun.outputFailed && SongSplitReader::CommitOutputs();
     // Uncommitted outputs are removed here, before the entry returns.
     songSplitRun.outputs.clear();
+    songSplitRun.writeBehind = WriteBehindLender();
     return written ? 0 : 1;
 }
 

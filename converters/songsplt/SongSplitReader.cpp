@@ -77,7 +77,8 @@ void SongSplitReader::OnTrackStart(int number, uint32_t, int)
         return;
     songSplitRun.outputName = SongOutputName(number);
     const char* name = songSplitRun.outputName.c_str();
-    std::unique_ptr<AtomicOutput> file = NewOwned<AtomicOutput>(songSplitRun.outputName);
+    std::unique_ptr<AtomicOutput> file =
+        NewOwned<AtomicOutput>(songSplitRun.outputName, AtomicOutput::IfExists::Replace, &songSplitRun.writeBehind);
     if (file && !file->File()) {
         errno = file->ErrorNumber();
         ReportOpenFailure(name);

@@ -8,6 +8,7 @@
 
 #include "converters/common/AtomicOutput.h"
 #include "converters/common/BufferedSource.h"
+#include "converters/common/WriteBehind.h"
 #include "engine/BlockCopier.h"
 #include "engine/MidiCopier.h"
 #include "engine/MidiWriter.h"
@@ -19,6 +20,7 @@ struct SongSplitRun {
     std::string outputName;                    // the output being written
     std::unique_ptr<MidiWriter> outputWriter;  // none between tracks
     bool outputFailed = false;                 // an output lost bytes (reported); the read stops
+    WriteBehindLender writeBehind;             // for the outputs in turn; outlives them
     // Every output of the run, complete on disk under a temporary name until all are committed.
     std::vector<std::unique_ptr<AtomicOutput>> outputs;
 };
