@@ -32,8 +32,11 @@ constexpr mode_t kPermissionBits = 07777;
 // Measured on ext4 with 255 small files: 16 threads take 40 % less time for the syncs than 4, and a
 // quarter of one thread's time for the renames over older files; 64 threads are slower again.
 constexpr size_t kSyncThreads = 16;
-// A thread costs about as much to start as a sync takes (60 us): a few outputs share one.
+// A thread costs about as much to start as a sync takes (60 us): a few outputs share one. A rename
+// over a long file takes much longer (1.5 ms for 1.4 MB: its pages and blocks are freed), so each
+// such output gets a thread of its own.
 constexpr size_t kOutputsPerThread = 4;
+constexpr off_t kLongReplacedFile = 256 * 1024;
 
 // With the process id, a name no earlier attempt of this process used; O_EXCL settles the rest.
 unsigned long temporaryCounter = 0;
@@ -114,11 +117,12 @@ extern "C" void RemoveTemporariesAndEnd(int signal)
     raise(signal);
 }
 
-// Runs sync(index), then rename(index), for each index below count, on threads started once for
-// both (the caller's among them; if one cannot be started, the ones there are do the rest): no rename
-// starts before every sync has ended, and none when a sync failed. Neither may change the list of
-// temporaries: the signal handler may run on any of the threads meanwhile.
-template <typename Sync, typename Rename> void SyncThenRename(size_t count, const Sync& sync, const Rename& rename)
+// Runs sync(index), then rename(index), for each index below count, on up to threads threads
+// started once for both (the caller's among them; if one cannot be started, the ones there are do the
+// rest): no rename starts before every sync has ended, and none when a sync failed. Neither may
+// change the list of temporaries: the signal handler may run on any of the threads meanwhile.
+template <typename Sync, typename Rename>
+void SyncThenRename(size_t count, size_t threads, const Sync& sync, const Rename& rename)
 {
     std::atomic<size_t> nextSync{0};
     std::atomic<size_t> nextRename{0};
@@ -143,7 +147,6 @@ template <typename Sync, typename Rename> void SyncThenRename(size_t count, cons
         for (size_t index; (index = nextRename.fetch_add(1)) < count;)
             rename(index);
     };
-    const size_t threads = std::min(kSyncThreads, (count + kOutputsPerThread - 1) / kOutputsPerThread);
     std::vector<std::thread> helpers;
     try {
         while (helpers.size() + 1 < threads)
@@ -263,6 +266,7 @@ AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists, WriteBehind
             std::free(resolved);
         }
     }
+    m_replacedBytes = existing.st_size;
     CreateTemporary(&existing, lender);
 }
 
@@ -318,6 +322,8 @@ bool AtomicOutput::Close()
         error = errno;
     if (m_stream && close(m_stream->file.descriptor) != 0 && error == 0)
         error = errno;
+    if (m_stream)
+        m_size = m_stream->end;
     m_stream.reset();
     return error == 0 || Fail(error);
 }
@@ -342,8 +348,12 @@ AtomicOutput* AtomicOutput::CommitAll(const std::vector<AtomicOutput*>& outputs)
     // thread only.
     std::vector<char> synced(temporaries.size(), 0);
     std::vector<char> renamed(temporaries.size(), 0);
+    size_t shares = 0;
+    for (const AtomicOutput* output : temporaries)
+        shares += output->m_replacedBytes >= kLongReplacedFile ? kOutputsPerThread : 1;
     SyncThenRename(
-        temporaries.size(), [&](size_t index) { return synced[index] = temporaries[index]->Sync(); },
+        temporaries.size(), std::min(kSyncThreads, (shares + kOutputsPerThread - 1) / kOutputsPerThread),
+        [&](size_t index) { return synced[index] = temporaries[index]->Sync(); },
         [&](size_t index) { renamed[index] = temporaries[index]->Rename(); });
     if (AtomicOutput* failed = FirstNotDone(temporaries, synced))
         return failed;
@@ -389,19 +399,22 @@ AtomicOutput* AtomicOutput::SyncFolders(const std::vector<AtomicOutput*>& output
 // lost its content.
 bool AtomicOutput::Sync()
 {
+    // Synced behind already, or failed there: a second fsync would not tell of the first one's error.
+    if (m_synced || m_errorNumber != 0)
+        return m_synced;
     if (m_file) {
         if (std::fflush(m_file) != 0 || !m_stream->Drain() || fsync(m_stream->file.descriptor) != 0)
             return Fail(errno);
-        return true;
+        return m_synced = true;
     }
     // Closed already: the temporary is opened again for its sync.
     const int handle = m_temporaryPath.empty() ? -1 : open(m_temporaryPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (handle < 0)
-        return m_errorNumber == 0 ? Fail(errno) : false;
-    const bool synced = fsync(handle) == 0;
+        return Fail(errno);
+    m_synced = fsync(handle) == 0;
     const int error = errno;
     close(handle);
-    return synced || Fail(error);
+    return m_synced || Fail(error);
 }
 
 bool AtomicOutput::PutInPlace()

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct stat;
@@ -56,6 +57,7 @@ public:
     static void RemoveTemporariesOnSignals();
 
 private:
+    friend class AtomicOutputSyncs;
     struct Stream;
 
     bool CreateTemporary(const struct stat* replaced, WriteBehindLender* lender);
@@ -78,5 +80,8 @@ private:
     std::unique_ptr<Stream> m_stream;  // the temporary's descriptor behind m_file
     FILE* m_file = nullptr;
     bool m_direct = false;
+    off_t m_size = 0;           // of the closed temporary
+    off_t m_replacedBytes = 0;  // of the file under the final name, when there is one
+    bool m_synced = false;
     int m_errorNumber = 0;
 };

@@ -31,6 +31,8 @@ void SongSplitReader::CloseOutput()
         ReportWriteError(output.FinalPath().c_str(), output.ErrorNumber());
         songSplitRun.outputFailed = true;
     }
+    if (!songSplitRun.outputFailed && songSplitRun.syncs)
+        songSplitRun.syncs->Closed(output);
     // The songs after a lost one are not written: no output of the run is kept, and a full disk
     // would only report each of them again.
     if (songSplitRun.outputFailed)

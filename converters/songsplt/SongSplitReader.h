@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "converters/common/AtomicOutput.h"
+#include "converters/common/AtomicOutputSyncs.h"
 #include "converters/common/BufferedSource.h"
 #include "converters/common/WriteBehind.h"
 #include "engine/BlockCopier.h"
@@ -23,6 +24,8 @@ struct SongSplitRun {
     WriteBehindLender writeBehind;             // for the outputs in turn; outlives them
     // Every output of the run, complete on disk under a temporary name until all are committed.
     std::vector<std::unique_ptr<AtomicOutput>> outputs;
+    // The closed outputs' syncs, begun while the next are written; ended before the outputs go.
+    std::unique_ptr<AtomicOutputSyncs> syncs;
 };
 extern SongSplitRun songSplitRun;
 

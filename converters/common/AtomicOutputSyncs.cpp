@@ -1,0 +1,69 @@
+// AtomicOutputSyncs: one thread that syncs the long closed outputs in turn, behind the writing.
+#include "converters/common/AtomicOutputSyncs.h"
+
+#include <csignal>
+#include <system_error>
+
+#include "converters/common/AtomicOutput.h"
+
+AtomicOutputSyncs::~AtomicOutputSyncs()
+{
+    Finish();
+}
+
+void AtomicOutputSyncs::Closed(AtomicOutput& output)
+{
+    if (output.m_direct || output.m_temporaryPath.empty() || output.m_size < kLongOutput)
+        return;
+    if (!m_started)
+        Start();
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_waiting.push_back(&output);
+    }
+    m_changed.notify_all();
+}
+
+void AtomicOutputSyncs::Finish()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ending = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void AtomicOutputSyncs::Start()
+{
+    m_started = true;
+    // The thread takes no signal: a handler that removes the temporaries runs where it always ran.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    try {
+        m_thread = std::thread([this] { SyncInTurn(); });
+    } catch (const std::system_error&) {
+        // No thread: the commit syncs them all.
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void AtomicOutputSyncs::SyncInTurn()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (size_t next = 0;; ++next) {
+        m_changed.wait(lock, [&] { return m_ending || next < m_waiting.size(); });
+        if (m_ending)
+            return;
+        AtomicOutput& output = *m_waiting[next];
+        lock.unlock();
+        output.Sync();
+        lock.lock();
+    }
+}
