@@ -47,9 +47,10 @@ public:
     // replaces a file there, or under Refuse only while no file has that name.
     bool Commit();
     // Commit for the many outputs of one run (a song file each): all closed, then synced several at
-    // once, so that the syncs share the disk's work; all synced before the first is renamed; after
-    // the renames each folder is synced, so that the new names are on the disk as well. The first
-    // output that failed; null when all were committed.
+    // once, so that the syncs share the disk's work (those an AtomicOutputSyncs synced already are
+    // not synced again; one that failed there fails the commit); all synced before the first is
+    // renamed; after the renames each folder is synced, so that the new names are on the disk as
+    // well. The first output that failed; null when all were committed.
     static AtomicOutput* CommitAll(const std::vector<AtomicOutput*>& outputs);
 
     // For a program that ends when interrupted (a tool): SIGINT, SIGTERM, SIGHUP and SIGPIPE, while

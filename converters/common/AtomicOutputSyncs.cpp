@@ -1,10 +1,8 @@
 // AtomicOutputSyncs: one thread that syncs the long closed outputs in turn, behind the writing.
 #include "converters/common/AtomicOutputSyncs.h"
 
-#include <csignal>
-#include <system_error>
-
 #include "converters/common/AtomicOutput.h"
+#include "converters/common/WriteBehind.h"
 
 AtomicOutputSyncs::~AtomicOutputSyncs()
 {
@@ -41,17 +39,7 @@ void AtomicOutputSyncs::Finish()
 void AtomicOutputSyncs::Start()
 {
     m_started = true;
-    // The thread takes no signal: a handler that removes the temporaries runs where it always ran.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
-    try {
-        m_thread = std::thread([this] { SyncInTurn(); });
-    } catch (const std::system_error&) {
-        // No thread: the commit syncs them all.
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    m_thread = ThreadWithoutSignals([this] { SyncInTurn(); });
 }
 
 void AtomicOutputSyncs::SyncInTurn()

@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
-#include <system_error>
 #include <unistd.h>
 
 size_t OutputFile::WriteAt(const char* bytes, size_t size, off_t offset)
@@ -47,17 +45,8 @@ std::unique_ptr<WriteBehind> WriteBehind::Start(OutputFile& file)
 
 WriteBehind::WriteBehind(OutputFile& file) : m_file(&file)
 {
-    // The thread takes no signal: a handler that removes the temporaries runs where it always ran.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
-    try {
-        m_thread = std::thread([this] { WriteBlocks(); });
-    } catch (const std::system_error&) {
-        // No thread: HandOver writes each block itself.
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    // Without a thread, HandOver writes each block itself.
+    m_thread = ThreadWithoutSignals([this] { WriteBlocks(); });
 }
 
 WriteBehind::~WriteBehind()
