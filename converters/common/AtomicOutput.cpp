@@ -178,7 +178,8 @@ void AtomicOutput::RemoveTemporariesOnSignals()
 
 // The temporary's descriptor under a stdio stream of its own, which keeps its own position: every
 // write names its offset. The first bytes are written at once; past kWriteBehindFrom the rest go to a
-// WriteBehind, so that a short output costs no thread.
+// WriteBehind, so that a short output costs no thread. A lender's WriteBehind that waits idle (one of
+// an earlier output of the run) takes every byte: it costs no thread any more.
 struct AtomicOutput::Stream {
     static constexpr off_t kWriteBehindFrom = OutputFile::kWritebackStep;
 
@@ -192,7 +193,7 @@ struct AtomicOutput::Stream {
     static ssize_t Write(void* cookie, const char* bytes, size_t size)
     {
         Stream& stream = *static_cast<Stream*>(cookie);
-        if (!stream.behindTried && stream.end >= kWriteBehindFrom) {
+        if (!stream.behindTried && (stream.end >= kWriteBehindFrom || (stream.lender && stream.lender->Idle()))) {
             stream.behindTried = true;
             stream.behind = stream.lender ? stream.lender->Lend(stream.file) : WriteBehind::Start(stream.file);
         }

@@ -102,6 +102,8 @@ public:
     std::unique_ptr<WriteBehind> Lend(OutputFile& file);
     // A finished WriteBehind, idle until the next Lend.
     void TakeBack(std::unique_ptr<WriteBehind> behind) { m_idle = std::move(behind); }
+    // A WriteBehind waits to be lent.
+    bool Idle() const { return m_idle != nullptr; }
 
 private:
     std::unique_ptr<WriteBehind> m_idle;
