@@ -1,6 +1,8 @@
 // AtomicOutputSyncs: one thread that syncs the long closed outputs in turn, behind the writing.
 #include "converters/common/AtomicOutputSyncs.h"
 
+#include <new>
+
 #include "converters/common/AtomicOutput.h"
 #include "converters/common/WriteBehind.h"
 
@@ -17,9 +19,11 @@ void AtomicOutputSyncs::Closed(AtomicOutput& output)
         Start();
     if (!m_thread.joinable())
         return;
-    {
+    try {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_waiting.push_back(&output);
+    } catch (const std::bad_alloc&) {
+        return;  // synced at the commit
     }
     m_changed.notify_all();
 }

@@ -8,11 +8,11 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <sys/types.h>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -27,8 +27,8 @@ template <typename Body> std::thread ThreadWithoutSignals(Body body)
     std::thread thread;
     try {
         thread = std::thread(std::move(body));
-    } catch (const std::system_error&) {
-        // None: the caller does the work itself.
+    } catch (const std::exception&) {
+        // No thread, or no memory for one: the caller does the work itself.
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return thread;
