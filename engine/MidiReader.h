@@ -297,14 +297,21 @@ protected:
     }
     static QuickEvent DecodeQuickEvent(const unsigned char* bytes, int running)
     {
-        if (bytes[0] < MidiBytes::kStatusBit)  // most deltas are one byte
-            return DecodeQuickMessage(bytes[0], 1, bytes + 1, running);
-        unsigned deltaSize = 0;
-        unsigned delta = DecodeVarLen(bytes, deltaSize);
+        unsigned deltaSize = 1;
+        unsigned delta = bytes[0];
+        if (delta & 0x80)  // most deltas are one byte
+            delta = DecodeVarLen(bytes, deltaSize);
         return DecodeQuickMessage(delta, deltaSize, bytes + deltaSize, running);
     }
-    // The channel message at event, after its delta: DecodeQuickEvent gives each delta length a
-    // way of its own, so that after a one-byte delta the message lies at a constant place.
+    // DecodeQuickEvent with a way of its own for a one-byte delta, after which the message lies at
+    // a constant place. ReadQuickEventsAs gains from it; the loops that write events lose.
+    [[gnu::always_inline]] static QuickEvent DecodeQuickEventByDelta(const unsigned char* bytes, int running)
+    {
+        if (bytes[0] < MidiBytes::kStatusBit)
+            return DecodeQuickMessage(bytes[0], 1, bytes + 1, running);
+        return DecodeQuickEvent(bytes, running);
+    }
+    // The channel message at event, after its delta.
     static QuickEvent DecodeQuickMessage(unsigned delta, unsigned deltaSize, const unsigned char* event, int running)
     {
         using namespace MidiBytes;
@@ -348,7 +355,7 @@ protected:
                            QuickStep& step);
     // The pick for a run, from its first events: a mix changes slowly.
     StatusPick PickFor(const QuickRun& run) const;
-    // Read holds for the next few runs of the track, as each pick decodes its sample twice. A form
+    // Read holds for the next runs of the track, as each pick decodes its sample twice. A form
     // tried first is picked again for each run: it costs much where it misses.
     StatusPick NextPick(const QuickRun& run)
     {
@@ -359,10 +366,9 @@ protected:
         --runsToPick;
         return statusPick;
     }
-    static constexpr unsigned kRunsPerPick = 8;
+    static constexpr unsigned kRunsPerPick = 32;
     // The quick loops with one pick; ReadQuickEventsOf and TakeQuickEvents choose it.
     template <StatusPick pick, class Self> QuickStep ReadQuickEventsAs(Self& self, int trackEnd);
-    template <StatusPick pick, class Take> QuickStep TakeQuickEventsAs(int trackEnd, Take& take);
 
 private:
     // The loop over a track's events, from position to trackEnd.

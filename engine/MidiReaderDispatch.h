@@ -54,7 +54,7 @@ MidiReader::QuickStep MidiReader::ReadQuickEventsAs(Self& self, int trackEnd)
         // The usual form has a way of its own, in which its size is a constant.
         bool more = HasUsualForm<pick>(bytes, running)
                         ? DeliverQuickEvent(self, UsualEvent<pick>(bytes, running), running, place, at, step)
-                        : DeliverQuickEvent(self, DecodeQuickEvent(bytes, running), running, place, at, step);
+                        : DeliverQuickEvent(self, DecodeQuickEventByDelta(bytes, running), running, place, at, step);
         if (!more)
             return step;
     }
@@ -104,29 +104,13 @@ template <class Take> MidiReader::QuickStep MidiReader::TakeQuickEvents(int trac
     const QuickRun run = StartQuickRun(trackEnd);
     if (run.stop < 0)
         return QuickStep::Declined;
-    switch (NextPick(run)) {
-    case StatusPick::Given:
-        return TakeQuickEventsAs<StatusPick::Given>(trackEnd, take);
-    case StatusPick::Running:
-        return TakeQuickEventsAs<StatusPick::Running>(trackEnd, take);
-    default:
-        return TakeQuickEventsAs<StatusPick::Read>(trackEnd, take);
-    }
-}
-
-template <MidiReader::StatusPick pick, class Take>
-MidiReader::QuickStep MidiReader::TakeQuickEventsAs(int trackEnd, Take& take)
-{
-    const QuickRun run = StartQuickRun(trackEnd);
-    if (run.stop < 0)
-        return QuickStep::Declined;
     int at = position;
     int running = runningStatus;
     // The reader's state after the last event taken.
     unsigned lastSize = varLenSize;
     int lastEventAt = eventStart;
     while (at < run.stop) {
-        const QuickEvent e = DecodeQuickEventAs<pick>(run.Bytes(at), running);
+        const QuickEvent e = DecodeQuickEvent(run.Bytes(at), running);
         if (!e.common || IsRpnMsbOfItsOwn(e.status, e.data0, run.flags) || !take(e))
             break;
         lastSize = e.deltaSize;
