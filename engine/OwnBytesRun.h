@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/MidiBytes.h"
-
 struct OwnBytesRun {
     const unsigned char* end;        // after the last event taken; where the run started when none was
     const unsigned char* lastEvent;  // the last event taken, after its delta (null when none was)
@@ -26,45 +24,5 @@ inline constexpr size_t kOwnEventBytes = 4;
 // after a note-on, else a note-off). It takes events that start below stop, each of which must have
 // kOwnEventBytes readable; running is the channel status the source runs on. It also stops at any
 // message whose first data byte is an RPN MSB's controller number, in case it is one, after which
-// the reader may read on for a pitch-bend range. Each event's checks come to one branch, which the
-// processor predicts, as the run goes on for nearly every event; the next event's place waits only
-// for this one's status byte. The rare one-byte messages end the run: their shorter length would
-// make every event's place wait for its status as well. Not inlined: the run then has every register
-// to itself.
-[[gnu::noinline]] inline OwnBytesRun TakeOwnBytes(const unsigned char* at, const unsigned char* stop, int running)
-{
-    using namespace MidiBytes;
-    constexpr unsigned kFirstAfterNotes = kPolyPressure;
-    // The kinds of message (the status's top four bits) that have two data bytes.
-    constexpr unsigned kTwoDataByteKinds = 1u << (kNoteOff >> 4) | 1u << (kNoteOn >> 4) | 1u << (kPolyPressure >> 4) |
-                                           1u << (kController >> 4) | 1u << (kPitchBend >> 4);
-    const unsigned char* lastEvent = nullptr;
-    uint32_t ticks = 0;
-    unsigned last = static_cast<unsigned>(running);
-    bool afterNoteOn = (last & kMessageMask) == kNoteOn;
-    while (at < stop) {
-        const unsigned delta = at[0];
-        const unsigned first = at[1];
-        const size_t statusBytes = first >> 7;
-        const unsigned status = static_cast<unsigned>(EventStatus(static_cast<int>(first), static_cast<int>(last)));
-        const unsigned data0 = at[1 + statusBytes];
-        const unsigned data1 = at[2 + statusBytes];
-        const bool note = status < kFirstAfterNotes;
-        const bool noteOn = (status & kMessageMask) == kNoteOn;
-        // The writer leaves the status out for a note whose status is the last one, else writes it.
-        const bool statusAsWritten = statusBytes != static_cast<size_t>(note & (status == last));
-        // A silent note keeps its form if it is a note-on after a note-on, or a note-off after anything else.
-        const bool formKept = !(note & (data1 == 0)) | (noteOn == afterNoteOn);
-        const bool dataBytes = ((delta | data0 | data1) & kStatusBit) == 0;  // a short delta too
-        const bool twoDataBytes = (kTwoDataByteKinds >> (status >> 4)) & 1;
-        const bool own = dataBytes & twoDataBytes & statusAsWritten & formKept & (data0 != kCcRpnMsb);
-        if (!own)
-            break;
-        ticks += delta;
-        lastEvent = at + 1;
-        last = status;
-        afterNoteOn = noteOn;
-        at += 3 + statusBytes;
-    }
-    return {at, lastEvent, static_cast<int>(last), ticks};
-}
+// the reader may read on for a pitch-bend range. The rare one-byte messages end the run as well.
+OwnBytesRun TakeOwnBytes(const unsigned char* at, const unsigned char* stop, int running);
