@@ -42,7 +42,7 @@ constexpr StatusTable kStatusTable = MakeStatusTable();
 // its status if it was a note (a note status equal to it is left out), and whether it was a note-on.
 OwnBytesRun TakeOwnBytes(const unsigned char* at, const unsigned char* stop, int running)
 {
-    const unsigned char* lastEvent = nullptr;
+    const unsigned char* const start = at;
     uint32_t ticks = 0;
     unsigned last = static_cast<unsigned>(running) & 0xFF;
     unsigned lastBits = kStatusTable.bits[last];
@@ -65,11 +65,13 @@ OwnBytesRun TakeOwnBytes(const unsigned char* at, const unsigned char* stop, int
         if (!(bytesTaken & statusAsWritten & !formChanged & (data0 != kCcRpnMsb)))
             break;
         ticks += delta;
-        lastEvent = at + 1;
         last = status;
         lastNote = status | (bits & kNotNote);
         afterNoteOn = bits & kNoteOnBit;
         at += 3 + statusBytes;
     }
+    // Every event taken is three bytes after its delta, or four with a status byte: the third byte
+    // from the end tells which of the two the last one was, a status byte or a short delta.
+    const unsigned char* lastEvent = at == start ? nullptr : at - 2 - (at[-3] >> 7);
     return {at, lastEvent, static_cast<int>(last), ticks};
 }
