@@ -69,7 +69,8 @@ private:
     // The quick loop's events, as ReadQuickEventsOf takes them, with the writer's choices worked out
     // for each: while they give the source's own bytes, the event joins the block; else the block is
     // written and the event copied through its callbacks. MidiCopier's channel callbacks touch only
-    // the writer, so nothing they do can move the reader.
+    // the writer, so nothing they do can move the reader. Where it can, the loop first takes a run of
+    // events with TakeOwnBytes, which checks only what can differ there, into the block.
     QuickStep CopyQuickEvents(Self& self, int trackEnd)
     {
         using namespace MidiBytes;
