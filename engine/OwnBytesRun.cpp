@@ -39,7 +39,7 @@ constexpr StatusTable kStatusTable = MakeStatusTable();
 // Each event's checks come to one branch, which the processor predicts, as the run goes on for nearly
 // every event; the next event's place waits only for this one's status byte. The checks are a few bit
 // operations on the bytes and the status's bits, and on two values carried over from the event before:
-// its status if it was a note (a note status equal to it is left out), and whether it was a note-on.
+// its status if it was a note (a note status equal to it is left out), and its bits (a note-on or not).
 OwnBytesRun TakeOwnBytes(const unsigned char* at, const unsigned char* stop, int running)
 {
     const unsigned char* const start = at;
@@ -47,7 +47,6 @@ OwnBytesRun TakeOwnBytes(const unsigned char* at, const unsigned char* stop, int
     unsigned last = static_cast<unsigned>(running) & 0xFF;
     unsigned lastBits = kStatusTable.bits[last];
     unsigned lastNote = last | (lastBits & kNotNote);
-    unsigned afterNoteOn = lastBits & kNoteOnBit;
     while (at < stop) {
         const unsigned delta = at[0];
         const unsigned first = at[1];
@@ -61,13 +60,13 @@ OwnBytesRun TakeOwnBytes(const unsigned char* at, const unsigned char* stop, int
         // A status byte exactly where the writer does not leave the status out.
         const bool statusAsWritten = (status == lastNote) != static_cast<bool>(statusBytes);
         // A silent note in the other form than the writer's: a note-on after a note-on, else a note-off.
-        const bool formChanged = (bits & kNote) & (data1 == 0) & (((status ^ afterNoteOn) & kNoteOnBit) != 0);
+        const bool formChanged = (bits & kNote) & (data1 == 0) & (((status ^ lastBits) & kNoteOnBit) != 0);
         if (!(bytesTaken & statusAsWritten & !formChanged & (data0 != kCcRpnMsb)))
             break;
         ticks += delta;
         last = status;
         lastNote = status | (bits & kNotNote);
-        afterNoteOn = bits & kNoteOnBit;
+        lastBits = bits;
         at += 3 + statusBytes;
     }
     // Every event taken is three bytes after its delta, or four with a status byte: the third byte
