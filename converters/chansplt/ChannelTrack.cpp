@@ -27,6 +27,22 @@ void ChannelTrack::AddTicksUpTo(uint64_t now)
     m_addedUpTo = now;
 }
 
+bool ChannelTrack::WriteChannelMessageApart(uint64_t now, int status, int data0, int data1)
+{
+    if (!m_writer.File())
+        return false;
+    EndAppend();
+    uint64_t ticks = now - m_addedUpTo;
+    if (ticks >= kLargestPiece) {
+        AddTicksUpTo(now);
+        ticks = 0;
+    }
+    m_addedUpTo = now;
+    m_writer.WriteChannelMessageAfter(static_cast<uint32_t>(ticks), status, data0, data1);
+    m_append = m_writer.BeginAppend();
+    return true;
+}
+
 bool ChannelTrack::JoinInto(MidiWriter& output, uint64_t now)
 {
     if (!Writer(now))
