@@ -3,10 +3,12 @@
 // track chunk is copied into the output in its place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 
+#include "converters/chansplt/BackgroundCloser.h"
 #include "engine/MidiWriter.h"
 
 class ChannelTrack {
@@ -14,9 +16,10 @@ public:
     // A track made when its channel's first message comes: a header for the writer's sake, and the
     // track begun at beganAt when the source's track is open. Writer() is null when no temporary file
     // can be made.
-    ChannelTrack(int division, bool trackOpen, uint64_t beganAt);
+    // Its temporary file goes to closer when the track is destroyed.
+    ChannelTrack(int division, bool trackOpen, uint64_t beganAt, BackgroundCloser& closer);
     // The writer gets what the appender holds before it finishes the file.
-    ~ChannelTrack() { EndAppend(); }
+    ~ChannelTrack();
 
     // Ends the run of the appender first: the writer with every tick up to now added, as the deltas
     // before an event of this channel.
@@ -67,7 +70,9 @@ private:
     }
 
     struct Closer {
-        void operator()(FILE* file) const { std::fclose(file); }
+        BackgroundCloser* closer;
+        size_t size = 0;  // the file's, as the track is destroyed
+        void operator()(FILE* file) const { closer->Close(file, size); }
     };
     std::unique_ptr<FILE, Closer> m_file;  // declared first: closed after the writer has finished
     bool m_writeFailed = false;
