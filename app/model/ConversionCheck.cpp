@@ -119,7 +119,15 @@ public:
         if (sourceFormat == kFormat1) {
             if (!SameTrackCount(1))
                 return TrackCounts(1);
-            MergedTracks merged(m_source, WindowFor(m_source.spans.size()));
+            // Most results are right: the cheaper verdict first, where it is cheaper, and the full
+            // merge only to tell where a result parts from its source.
+            const unsigned window = WindowFor(m_source.spans.size());
+            if (m_source.spans.size() <= MergedTracks::kFollowedTracks) {
+                ChainedTracks guide = ResultTrack(0);
+                if (MergedTracks(m_source, window).Follows(guide))
+                    return {};
+            }
+            MergedTracks merged(m_source, window);
             ChainedTracks found = ResultTrack(0);
             std::string difference;
             merged.Merge([&](const Event* wanted, bool failed) { return Step(wanted, failed, found, difference); });

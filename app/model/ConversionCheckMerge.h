@@ -27,6 +27,15 @@ public:
     // take(event, failed): failed once a track could not be read on, before that event.
     template <typename Take> void Merge(Take take);
 
+    // True when found gives exactly the merged events, then ends, and every track is read to its
+    // end: each of found's events is the next one of the lowest track waiting at its time. found's
+    // times guide the wheel, so no time is searched for; but it is only a verdict, false at the first
+    // doubt, and Merge on fresh cursors then tells where and how. For at most kFollowedTracks tracks,
+    // whose slot is one word: with more, reading a slot's words for each event made it slower than
+    // Merge (measured with 255 tracks).
+    static constexpr size_t kFollowedTracks = 64;
+    template <typename Found> bool Follows(Found& found);
+
 private:
     using Word = uint64_t;
     static constexpr size_t kBitsPerWord = 64;
@@ -86,8 +95,22 @@ struct MergedTracks::Wheel {
         failed = failed || cursor.failed;
         return kEnded;
     }
-    // The track waits for its next event at time, after the current time.
-    [[gnu::always_inline]] void Place(size_t waiting, int64_t time)
+    // The time of the track's next event, from timeAfter (the cursor's TimeAfter, kept by the
+    // caller) where the cursor had decoded it, else once the cursor has read it; timeAfter then
+    // holds the time after it.
+    [[gnu::always_inline]] int64_t MoveOn(TrackCursor& cursor, int64_t& timeAfter)
+    {
+        int64_t time = timeAfter;
+        if (time == TrackCursor::kNotDecoded)
+            time = Load(cursor);
+        else
+            cursor.Next();
+        timeAfter = cursor.TimeAfter();
+        return time;
+    }
+    // The track waits for its next event at time, after the current time. Follows, which never
+    // searches for the next time, leaves the slots' occupied bits alone.
+    [[gnu::always_inline]] void Place(size_t waiting, int64_t time, bool markOccupied = true)
     {
         if (time == kEnded)
             return;
@@ -97,7 +120,8 @@ struct MergedTracks::Wheel {
         }
         const size_t slot = static_cast<size_t>(time) & slotMask;
         SetBit(bits + slot * words, waiting);
-        SetBit(occupied, slot);
+        if (markOccupied)
+            SetBit(occupied, slot);
     }
     // The next track of the current time's slot, else the first of the next time's (on the wheel or
     // in the heap); false when no track waits.
@@ -145,18 +169,53 @@ template <typename Take> void MergedTracks::Merge(Take take)
         TrackCursor& cursor = *m_cursors[track];
         if (!take(&cursor.current, wheel.failed))
             return;
-        int64_t time = after[track];
-        if (time == TrackCursor::kNotDecoded)
-            time = wheel.Load(cursor);
-        else
-            cursor.Next();
-        after[track] = cursor.TimeAfter();
+        const int64_t time = wheel.MoveOn(cursor, after[track]);
         // A track stays while its events keep the time: every lower track's came first.
         if (time != wheel.now) {
             wheel.Place(track, time);
             waiting = wheel.NextTrack();
         }
     }
+}
+
+template <typename Found> bool MergedTracks::Follows(Found& found)
+{
+    static_assert(kFollowedTracks == kBitsPerWord, "a slot of one word");
+    Wheel wheel(*this);
+    int64_t* const after = m_after.data();
+    size_t unended = 0;
+    for (size_t first = 0; first < m_cursors.size(); ++first) {
+        const int64_t time = wheel.Load(*m_cursors[first]);
+        unended += time != kEnded;
+        wheel.Place(first, time, false);
+        after[first] = m_cursors[first]->TimeAfter();
+    }
+    while (!wheel.failed) {
+        const Event* got = found.Next();
+        if (found.Failed())
+            return false;
+        if (!got)
+            return unended == 0;
+        // found's time is the current one, with no branch on whether it is new (no more foreseeable
+        // than in Merge): the heap's tracks move onto the wheel as the time reaches them, and the
+        // slot's lowest track is the next at that time. A track comes into the current slot only
+        // after its own event there, as the lowest, so the tracks of a time come in their order.
+        wheel.now = got->time;
+        if (static_cast<uint64_t>(wheel.laterTime - wheel.now) <= wheel.slotMask)
+            wheel.laterTime = ToWheel(wheel.now);
+        Word& slotBits = wheel.bits[static_cast<size_t>(wheel.now) & wheel.slotMask];
+        if (slotBits == 0)
+            return false;
+        const size_t track = LowestBit(slotBits);
+        if (!Same(m_cursors[track]->current, *got))
+            return false;
+        slotBits &= slotBits - 1;
+        TrackCursor& cursor = *m_cursors[track];
+        const int64_t time = wheel.MoveOn(cursor, after[track]);
+        unended -= time == kEnded;
+        wheel.Place(track, time, false);
+    }
+    return false;
 }
 
 inline size_t MergedTracks::NextOccupied(const Word* occupied, size_t slotCount, size_t from)

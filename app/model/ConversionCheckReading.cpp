@@ -96,15 +96,11 @@ namespace {
 
 constexpr size_t kComparedPiece = 64 * 1024;
 
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using OwnedFile = std::unique_ptr<FILE, FileCloser>;
-
-// count bytes of file from where it stands into bytes; false when it holds fewer.
-bool ReadExactly(FILE* file, unsigned char* bytes, size_t count)
+// count bytes of file from offset into bytes; false when it holds fewer. The handle is shared with
+// the file's cursors, which find their own place again before they read.
+bool ReadAt(FILE* file, int64_t offset, unsigned char* bytes, size_t count)
 {
-    return std::fread(bytes, 1, count, file) == count;
+    return std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(bytes, 1, count, file) == count;
 }
 
 }  // namespace
@@ -115,23 +111,24 @@ bool SameTrackBytes(const TrackTable& source, Span sourceSpan, const TrackTable&
     const int64_t length = int64_t{sourceSpan.second} - sourceSpan.first;
     if (int64_t{resultSpan.second} - resultSpan.first != length + prefixLength)
         return false;
-    OwnedFile sourceFile(std::fopen(source.name.c_str(), "rb"));
-    OwnedFile resultFile(std::fopen(result.name.c_str(), "rb"));
-    if (!sourceFile || !resultFile || std::fseek(sourceFile.get(), sourceSpan.first, SEEK_SET) != 0 ||
-        std::fseek(resultFile.get(), resultSpan.first, SEEK_SET) != 0)
+    FILE* const sourceFile = source.File();
+    FILE* const resultFile = result.File();
+    if (!sourceFile || !resultFile)
         return false;
-    std::vector<unsigned char> expected(std::max<size_t>(prefixLength, kComparedPiece));
-    std::vector<unsigned char> found(expected.size());
-    if (!ReadExactly(resultFile.get(), found.data(), prefixLength) ||
-        (prefixLength > 0 && std::memcmp(found.data(), prefix, prefixLength) != 0))
+    // Pieces no larger than the track: the checks of many small songs allocate little each.
+    const size_t pieceSize = static_cast<size_t>(std::clamp<int64_t>(length, 1, kComparedPiece));
+    const std::unique_ptr<unsigned char[]> expected(new unsigned char[pieceSize]);
+    const std::unique_ptr<unsigned char[]> found(new unsigned char[std::max<size_t>(pieceSize, prefixLength)]);
+    if (prefixLength > 0 && (!ReadAt(resultFile, resultSpan.first, found.get(), prefixLength) ||
+                             std::memcmp(found.get(), prefix, prefixLength) != 0))
         return false;
-    for (int64_t left = length; left > 0;) {
-        const size_t piece = static_cast<size_t>(std::min<int64_t>(left, kComparedPiece));
-        if (!ReadExactly(sourceFile.get(), expected.data(), piece) ||
-            !ReadExactly(resultFile.get(), found.data(), piece) ||
-            std::memcmp(expected.data(), found.data(), piece) != 0)
+    for (int64_t done = 0; done < length;) {
+        const size_t piece = static_cast<size_t>(std::min<int64_t>(length - done, static_cast<int64_t>(pieceSize)));
+        if (!ReadAt(sourceFile, sourceSpan.first + done, expected.get(), piece) ||
+            !ReadAt(resultFile, resultSpan.first + prefixLength + done, found.get(), piece) ||
+            std::memcmp(expected.get(), found.get(), piece) != 0)
             return false;
-        left -= static_cast<int64_t>(piece);
+        done += static_cast<int64_t>(piece);
     }
     return true;
 }

@@ -75,7 +75,7 @@ public:
 };
 
 // True when the bytes of result's span are prefix, then the bytes of source's span: then both give
-// the same events. Reads both through handles of its own, a piece at a time.
+// the same events. Reads both through the tables' handles, a piece at a time.
 bool SameTrackBytes(const TrackTable& source, Span sourceSpan, const TrackTable& result, Span resultSpan,
                     const unsigned char* prefix, unsigned prefixLength);
 

@@ -141,6 +141,35 @@ TEST(ConversionCheckChanges, TheMergeGivesTheFirstDifference)
     }
 }
 
+// Every event that can be read matches, and still one file cannot be read to its end: the source's
+// last event of track 2 (the result holds the others), or a last event of the result after all the
+// merged ones.
+TEST(ConversionCheckChanges, TheMergeFailsWhereEveryReadableEventMatches)
+{
+    TempDir dir;
+    const std::string source = dir.File("tracks.mid");
+    const std::string result = dir.File("merged.mid");
+    std::vector<Track> damaged = kTracks;
+    damaged[2] = Changed(damaged[2], Change::Unreadable, 3);
+    Track unreadableAtEnd = Merged();
+    unreadableAtEnd.push_back({30, kUnreadable});
+    const struct {
+        const char* what;
+        std::vector<Track> tracks;
+        Track merged;
+        std::string difference;
+    } cases[] = {
+        {"source", damaged, Changed(Merged(), Change::Missing, 9), kSourceUnreadable},
+        {"result", kTracks, unreadableAtEnd, kResultUnreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(kFormat1, c.tracks, source);
+        WriteFile(kFormat0, {c.merged}, result);
+        EXPECT_EQ(ConversionCheck::InPlace(source, kFormat1, result, kFormat0).Difference(), c.difference);
+    }
+}
+
 TEST(ConversionCheckChanges, TheSplitGivesTheFirstDifference)
 {
     TempDir dir;

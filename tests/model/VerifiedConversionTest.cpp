@@ -198,6 +198,34 @@ TEST(ConversionCheckTest, ResultsOfTheSourcesOwnBytesAreReadAsBothWouldBe)
     EXPECT_FALSE(ConversionCheck::Song(source, 1, result, kFormat0).Matches());
 }
 
+// A track longer than one piece of the byte comparison (64 KiB), copied with its last note changed:
+// the copy is compared to its end, on the same-tracks route and on a song's.
+TEST(ConversionCheckTest, ACopiedTrackIsComparedPastItsFirstPiece)
+{
+    TempDir dir;
+    const std::string source = dir.File("source.mid");
+    const std::string result = dir.File("result.mid");
+    constexpr int kNotes = 9000;  // 8 bytes each
+    Bytes notes;
+    for (int note = 1; note < kNotes; ++note) {
+        const Bytes next = fixtures::Note(0, 60);
+        notes.insert(notes.end(), next.begin(), next.end());
+    }
+    const Bytes track = Concat({notes, fixtures::Note(0, 60), EndOfTrack()});
+    const Bytes changed = Concat({notes, fixtures::Note(0, 61), EndOfTrack()});
+    const std::string lastNoteAt = " at tick " + std::to_string((kNotes - 1) * fixtures::kDivision);
+    const std::string difference =
+        "first difference: the source has 90 3C 40" + lastNoteAt + ", the converted file 90 3D 40" + lastNoteAt;
+
+    SmfBuilder().Header(0, -1, fixtures::kDivision).Track(track).WriteTo(source);
+    SmfBuilder().Header(2, -1, fixtures::kDivision).Track(changed).WriteTo(result);
+    EXPECT_EQ(ConversionCheck::InPlace(source, kFormat0, result, kFormat2).Difference(), difference);
+
+    SmfBuilder().Header(2, -1, fixtures::kDivision).Track(track).WriteTo(source);
+    SmfBuilder().Header(0, -1, fixtures::kDivision).Track(Concat({fixtures::TempoEvent(), changed})).WriteTo(result);
+    EXPECT_EQ(ConversionCheck::Song(source, 1, result, kFormat0).Difference(), difference);
+}
+
 // A split whose result has one more track than the channels need, unreadable from its first event,
 // is no good result even though every event of the source has its place.
 TEST(ConversionCheckTest, ASplitWithAnUnreadableTrackDoesNotMatch)
