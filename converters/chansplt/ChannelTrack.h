@@ -15,13 +15,12 @@ class ChannelTrack {
 public:
     // A track made when its channel's first message comes: a header for the writer's sake, and the
     // track begun at beganAt when the source's track is open. Writer() is null when no temporary file
-    // can be made.
-    // Its temporary file goes to closer when the track is destroyed.
+    // can be made. The temporary file goes to closer when the track is destroyed.
     ChannelTrack(int division, bool trackOpen, uint64_t beganAt, BackgroundCloser& closer);
     // The writer gets what the appender holds before it finishes the file.
     ~ChannelTrack();
 
-    // Ends the run of the appender first: the writer with every tick up to now added, as the deltas
+    // The writer, given what the appender holds, with every tick up to now added, as the deltas
     // before an event of this channel.
     MidiWriter* Writer(uint64_t now)
     {
