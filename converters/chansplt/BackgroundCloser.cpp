@@ -2,8 +2,8 @@
 #include "converters/chansplt/BackgroundCloser.h"
 
 #include <new>
-#include <system_error>
-#include <utility>
+
+#include "converters/common/WriteBehind.h"  // ThreadWithoutSignals
 
 BackgroundCloser::~BackgroundCloser()
 {
@@ -29,9 +29,8 @@ bool BackgroundCloser::HandOver(FILE* file)
         if (m_noThread)
             return false;
         if (!m_thread.joinable()) {
-            try {
-                m_thread = std::thread(&BackgroundCloser::CloseHandedOver, this);
-            } catch (const std::system_error&) {
+            m_thread = ThreadWithoutSignals([this] { CloseHandedOver(); });
+            if (!m_thread.joinable()) {
                 m_noThread = true;
                 return false;
             }

@@ -34,5 +34,5 @@ private:
     std::vector<FILE*> m_files;  // handed over, not closed yet
     bool m_finished = false;
     bool m_noThread = false;  // the thread could not be started: every file is closed at once
-    std::thread m_thread;     // started at the first file handed over
+    std::thread m_thread;     // started at the first file handed over; it takes no signal
 };
