@@ -2,8 +2,8 @@
 // events. Track lengths and the track count are patched in place; destroying the writer finishes the file.
 #pragma once
 
-#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -151,57 +151,33 @@ public:
         }
         WriteChannelMessageApart(ticks, status, data0, data1);
     }
-    // A channel message for WriteChannelMessagesAfter: its ticks after the one before, then the message.
-    struct TimedChannelMessage {
-        uint32_t ticks;
-        int status;
-        int data0;
-        int data1;
-    };
-    // count messages, each from a call of next() (once per message, in order), written as as many
-    // calls of WriteChannelMessageAfter write them. While the window surely has room for the rest,
-    // the writer's state stays in locals: a byte stored into the window may be any member, so a call
-    // per message loads and stores them all again.
-    template <typename Next> void WriteChannelMessagesAfter(int count, Next next)
-    {
-        while (count > 0) {
-            unsigned char* room = Room(kShortEventBytes);
-            unsigned free = room ? std::min(bufferSize - windowLength, static_cast<unsigned>(INT_MAX - position)) : 0;
-            int fit = std::min(count, static_cast<int>(free / kShortEventBytes));
-            if (fit == 0 || pendingDelta >= kHugePause) {
-                TimedChannelMessage m = next();
-                WriteChannelMessageAfter(m.ticks, m.status, m.data0, m.data1);
-                --count;
-                continue;
-            }
-            unsigned char* out = room;
-            int running = runningStatus;
-            uint32_t time = trackTime;
-            uint32_t pending = pendingDelta;
-            int written = 0;
-            TimedChannelMessage m{};
-            for (; written < fit; ++written) {
-                m = next();
-                if (m.ticks >= kHugePause)
-                    break;
-                time += m.ticks;
-                out = PutVarLen(out, pending + m.ticks);
-                pending = 0;
-                out =
-                    PutMessageAfter(out, StatusToWrite(m.status, m.data1, running),
-                                    static_cast<int>(MidiBytes::ChannelDataBytes(m.status)), m.data0, m.data1, running);
-            }
-            runningStatus = running;
-            trackTime = time;
-            pendingDelta = pending;
-            Advance(static_cast<unsigned>(out - room));
-            count -= written;
-            if (written < fit) {  // a huge pause: reported the general way
-                WriteChannelMessageAfter(m.ticks, m.status, m.data0, m.data1);
-                --count;
-            }
+    // A quick loop's own hold on the free end of the window: a run of channel messages goes in with
+    // one check of room each, and the writer's fields are brought up to date once, by EndAppend.
+    // Nothing else may write through the writer in between. Every Put writes what
+    // WriteChannelMessageAfter writes.
+    struct Appender {
+        unsigned char* out = nullptr;  // where the next event goes
+        unsigned char* end = nullptr;  // the end of the room; none (out == end) when closed
+        int runningStatus = -1;
+        uint32_t ticks = 0;  // the deltas put so far
+
+        bool HasRoom() const { return end - out >= static_cast<std::ptrdiff_t>(kShortEventBytes); }
+        // WriteChannelMessageAfter(deltaTicks, status, data0, data1) while HasRoom() and deltaTicks is
+        // below the huge pause.
+        [[gnu::always_inline]] void Put(uint32_t deltaTicks, int status, int data0, int data1)
+        {
+            ticks += deltaTicks;
+            out =
+                PutMessageAfter(runningStatus, PutVarLen(out, deltaTicks), StatusToWrite(status, data1, runningStatus),
+                                static_cast<int>(MidiBytes::ChannelDataBytes(status)), data0, data1);
         }
-    }
+    };
+    // The room at the window's end; closed when ticks are pending (they belong to the next event) or
+    // the writer cannot append there.
+    Appender BeginAppend();
+    // Takes what the appender put into the window, as the calls it stands for would have.
+    void EndAppend(const Appender& appender);
+
     // The status a decoded channel message is written with after the status lastStatus (a status
     // byte or -1, which the mask tells apart): its own, but a silent note (a note-off or a note-on of
     // velocity 0) is a note-on after a note-on, which running status then shortens, else a note-off.
@@ -311,15 +287,14 @@ private:
     // bytes after it overwrite a status left out (every caller has room for it).
     unsigned char* PutStatus(unsigned char* out, int status, int firstData = 0)
     {
-        return PutStatusAfter(out, status, firstData, runningStatus);
+        return PutStatusAfter(runningStatus, out, status, firstData);
     }
-    // PutStatus after the status last, which becomes this one.
-    static unsigned char* PutStatusAfter(unsigned char* out, int status, int firstData, int& last)
+    static unsigned char* PutStatusAfter(int& lastStatus, unsigned char* out, int status, int firstData)
     {
         int byte = status & 0xFF;
-        bool repeated = UseRunningStatus & (byte == last) & (byte <= kLastNoteStatus) &
+        bool repeated = UseRunningStatus & (byte == lastStatus) & (byte <= kLastNoteStatus) &
                         ((firstData & 0xFF) < MidiBytes::kStatusBit);
-        last = byte;
+        lastStatus = byte;
         *out = static_cast<unsigned char>(byte);
         return out + (repeated ? 0 : 1);
     }
@@ -382,12 +357,12 @@ private:
     // The message of a short event, after its delta.
     unsigned char* PutMessage(unsigned char* out, int status, int dataCount, int data0, int data1)
     {
-        return PutMessageAfter(out, status, dataCount, data0, data1, runningStatus);
+        return PutMessageAfter(runningStatus, out, status, dataCount, data0, data1);
     }
-    static unsigned char* PutMessageAfter(unsigned char* out, int status, int dataCount, int data0, int data1,
-                                          int& lastStatus)
+    static unsigned char* PutMessageAfter(int& lastStatus, unsigned char* out, int status, int dataCount, int data0,
+                                          int data1)
     {
-        out = PutStatusAfter(out, status, data0, lastStatus);
+        out = PutStatusAfter(lastStatus, out, status, data0);
         // Both data bytes are stored and the count kept, as for the status byte.
         out[0] = static_cast<unsigned char>(data0);
         out[1] = static_cast<unsigned char>(data1);

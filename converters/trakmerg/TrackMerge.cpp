@@ -164,7 +164,8 @@ void MergeAheadEvents(std::array<TrackCursor, kMaxTracks>& tracks, PendingTracks
 }
 
 // Writes the events of a batch, in its order, with the percentage checked before each as in every
-// other turn: the events up to its next change go to the writer in one call. A batch's times are
+// other turn: the events up to its next change go through one appender, which the rare event it
+// cannot take (a huge pause, no room left) leaves for the writer's own call. A batch's times are
 // less than four-byte deltas apart, as MergeAheadEvents' are.
 void WriteBatch(const MergeBatch& batch, int count, PercentageReport& percentage, int64_t& lastTime, int64_t& bytesDone)
 {
@@ -181,14 +182,24 @@ void WriteBatch(const MergeBatch& batch, int count, PercentageReport& percentage
         int to = from;
         while (to < count && done < until)
             done += MergeBatch::MovedOf(events[to++]);
-        writer.WriteChannelMessagesAfter(to - from, [&] {
-            const uint64_t event = events[from++];
+        MidiWriter::Appender appender = writer.BeginAppend();
+        for (; from < to; ++from) {
+            const uint64_t event = events[from];
             const int64_t time = MergeBatch::TimeOf(event);
             const auto ticks = static_cast<uint32_t>(time - last);
             last = time;
-            return MidiWriter::TimedChannelMessage{ticks, MergeBatch::StatusOf(event), MergeBatch::Data0Of(event),
-                                                   MergeBatch::Data1Of(event)};
-        });
+            const int status = MergeBatch::StatusOf(event);
+            const int data0 = MergeBatch::Data0Of(event);
+            const int data1 = MergeBatch::Data1Of(event);
+            if (ticks < MidiWriter::kHugePause && appender.HasRoom()) {
+                appender.Put(ticks, status, data0, data1);
+                continue;
+            }
+            writer.EndAppend(appender);
+            writer.WriteChannelMessageAfter(ticks, status, data0, data1);
+            appender = writer.BeginAppend();
+        }
+        writer.EndAppend(appender);
     }
     lastTime = last + batch.Base();
     bytesDone = done;

@@ -1,6 +1,6 @@
-// Writer tests: WriteChannelMessageAfter, the quick loops' step, and WriteChannelMessagesAfter, their
-// runs, against AddDelta and WriteChannelMessage called apart: the same bytes and the same huge-pause
-// reports, on a table of deltas and messages and on long random runs that cross the write window.
+// Writer tests: WriteChannelMessageAfter, the quick loops' step, and the Appender's Put against
+// AddDelta and WriteChannelMessage called apart: the same bytes and the same huge-pause reports, on a
+// table of deltas and messages and on long random runs that cross the write window.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -28,33 +28,39 @@ public:
     std::vector<uint32_t> pauses;
 };
 
+enum class Way { Apart, InOneStep, Appended };
+
 struct Written {
     std::string bytes;
     std::vector<uint32_t> pauses;
+    uint32_t trackTime = 0;
 };
 
-enum class Way {
-    Apart,      // AddDelta, then WriteChannelMessage
-    InOneStep,  // WriteChannelMessageAfter
-    InRuns      // WriteChannelMessagesAfter, for the steps from one with pending ticks to the next
-};
-
-// The steps' messages from first up to the next step with pending ticks, in one call.
-size_t WriteRun(MidiWriter& writer, const std::vector<Step>& steps, size_t first)
+// The steps in one of the ways. Appended: through an appender wherever it can take them (no pending
+// ticks, a delta below the huge pause, room), with the writer's own calls between its runs.
+void WriteStep(PauseRecorder& writer, MidiWriter::Appender& appender, const Step& step, Way way)
 {
-    size_t end = first + 1;
-    while (end < steps.size() && steps[end].pending == 0)
-        ++end;
-    size_t next = first;
-    writer.WriteChannelMessagesAfter(static_cast<int>(end - first), [&] {
-        const Step& step = steps[next++];
-        return MidiWriter::TimedChannelMessage{step.ticks, step.message.status, step.message.data0, step.message.data1};
-    });
-    EXPECT_EQ(next, end);
-    return end;
+    const Message& m = step.message;
+    if (way == Way::Appended) {
+        if (step.pending == 0 && step.ticks < MidiWriter::kHugePause && appender.HasRoom()) {
+            appender.Put(step.ticks, m.status, m.data0, m.data1);
+            return;
+        }
+        writer.EndAppend(appender);
+    }
+    if (step.pending != 0)
+        writer.AddDelta(step.pending);
+    if (way == Way::Apart) {
+        writer.AddDelta(step.ticks);
+        writer.WriteChannelMessage(m.status, m.data0, m.data1);
+    } else {
+        writer.WriteChannelMessageAfter(step.ticks, m.status, m.data0, m.data1);
+    }
+    if (way == Way::Appended)
+        appender = writer.BeginAppend();
 }
 
-// The file's bytes after the steps, written one of the ways.
+// The file's bytes after the steps, and the track time each way leaves.
 Written WriteSteps(const std::vector<Step>& steps, Way way)
 {
     TempDir dir;
@@ -64,24 +70,12 @@ Written WriteSteps(const std::vector<Step>& steps, Way way)
         PauseRecorder writer(path.c_str());
         writer.WriteHeader(0, 1, 96);
         writer.BeginTrack();
-        for (size_t i = 0; i < steps.size();) {
-            const Step& step = steps[i];
-            if (step.pending != 0)
-                writer.AddDelta(step.pending);
-            const Message& m = step.message;
-            if (way == Way::InRuns) {
-                i = WriteRun(writer, steps, i);
-                continue;
-            }
-            if (way == Way::InOneStep) {
-                writer.WriteChannelMessageAfter(step.ticks, m.status, m.data0, m.data1);
-            } else {
-                writer.AddDelta(step.ticks);
-                writer.WriteChannelMessage(m.status, m.data0, m.data1);
-            }
-            ++i;
-        }
+        MidiWriter::Appender appender = way == Way::Appended ? writer.BeginAppend() : MidiWriter::Appender();
+        for (const Step& step : steps)
+            WriteStep(writer, appender, step, way);
+        writer.EndAppend(appender);
         written.pauses = writer.pauses;
+        written.trackTime = writer.trackTime;
     }
     written.bytes = Hex(SmfBuilder::ReadFileBytes(path));
     return written;
@@ -90,10 +84,11 @@ Written WriteSteps(const std::vector<Step>& steps, Way way)
 void ExpectSameAsApart(const std::vector<Step>& steps, const std::string& what)
 {
     Written apart = WriteSteps(steps, Way::Apart);
-    for (Way way : {Way::InOneStep, Way::InRuns}) {
+    for (Way way : {Way::InOneStep, Way::Appended}) {
         Written written = WriteSteps(steps, way);
         EXPECT_EQ(written.bytes, apart.bytes) << what;
         EXPECT_EQ(written.pauses, apart.pauses) << what;
+        EXPECT_EQ(written.trackTime, apart.trackTime) << what;
     }
 }
 
