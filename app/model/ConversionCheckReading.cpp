@@ -160,13 +160,32 @@ bool TrackCursor::ReadOn()
             return false;
         // The deltas are read here, not by the track loop: its pause check would end a track early.
         m_time += ReadVarLen();
-        if (abort || ReadEvent(m_end) <= 0 || abort) {
+        if (abort || !ReadOneEvent() || abort) {
             failed = true;
             return false;
         }
     }
     current.time = m_time;
     return true;
+}
+
+// One event through the reader. A system exclusive message is framed on a peek of as many bytes as
+// the window holds from the message on, which moves the window there (a copy of what it keeps and a
+// read of the rest) for every message. Seen as ending where it ends now, the window has them in
+// place; the framing and the event are the same either way (beyond that end, the message's bytes
+// are read from the file, as those of a message longer than the window are).
+bool TrackCursor::ReadOneEvent()
+{
+    const int64_t held = int64_t{windowOffset} + windowLength - position;
+    const int status = position >= windowOffset && held > 0 ? buffer[position - windowOffset] : -1;
+    if (status != kSysex && status != kSysexEnd)
+        return ReadEvent(m_end) > 0;
+    const unsigned whole = bufferSize;
+    // The peek starts after the status byte.
+    bufferSize = static_cast<unsigned>(std::clamp<int64_t>(held - 1, std::min(kShortestPeek, whole), whole));
+    const bool read = ReadEvent(m_end) > 0;
+    bufferSize = whole;
+    return read;
 }
 
 // Up to kBatch events while each is a delta of at most kLargestDelta and a channel message with

@@ -155,6 +155,10 @@ private:
 
     // Next once the batch is taken: a new batch, or one event read by the reader.
     bool ReadOn();
+    bool ReadOneEvent();
+    // The fewest bytes a system exclusive message's framing looks at without moving the window:
+    // its length's bytes and more.
+    static constexpr unsigned kShortestPeek = 16;
     void DecodeBatch();
     void UseWindow(unsigned size);
     void KeepShort(unsigned status)
