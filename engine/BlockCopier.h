@@ -17,6 +17,7 @@
 #include "engine/MidiCopier.h"
 #include "engine/MidiReaderDispatch.h"
 #include "engine/MidiWriter.h"
+#include "engine/OwnBytesRun.h"
 
 template <class Self> class BlockCopier : public MidiCopier {
 public:
@@ -55,6 +56,7 @@ private:
                FromCopier(&Self::OnDataIncrement) && FromCopier(&Self::OnDataDecrement) && FromCopier(&Self::OnRpnLsb);
     }
 
+    static constexpr unsigned kAllChannels = (1u << kChannels) - 1;
     // The channels whose events keep their channel.
     unsigned UnmappedChannels() const
     {
@@ -67,7 +69,8 @@ private:
     // The quick loop's events, as ReadQuickEventsOf takes them, with the writer's choices worked out
     // for each: while they give the source's own bytes, the event joins the block; else the block is
     // written and the event copied through its callbacks. MidiCopier's channel callbacks touch only
-    // the writer, so nothing they do can move the reader.
+    // the writer, so nothing they do can move the reader. Where it can, the loop first takes a run of
+    // events with TakeOwnBytes, which checks only what can differ there, into the block.
     QuickStep CopyQuickEvents(Self& self, int trackEnd)
     {
         using namespace MidiBytes;
@@ -76,6 +79,9 @@ private:
             return QuickStep::Declined;
         const unsigned unmapped = UnmappedChannels();
         const bool shortensNotes = MidiWriter::UseRunningStatus;
+        // Own-bytes runs check only what can differ in a copy that keeps every channel, with running
+        // status on.
+        const bool ownRuns = shortensNotes && unmapped == kAllChannels;
         int at = position;
         int running = runningStatus;
         int written = writer->runningStatus;
@@ -86,6 +92,17 @@ private:
         int lastEventAt = eventStart;
         QuickStep step = QuickStep::Declined;
         for (;;) {
+            if (ownRuns && written == running && IsChannelStatus(running)) {
+                const OwnBytesRun own = TakeOwnBytes(run.Bytes(at), run.Bytes(run.stop), running);
+                if (own.lastEvent) {
+                    at += static_cast<int>(own.end - run.Bytes(at));
+                    lastSize = 1;
+                    lastEventAt = at - static_cast<int>(own.end - own.lastEvent);
+                    blockTicks += own.ticks;
+                    running = own.status;
+                    written = running;
+                }
+            }
             if (at >= run.stop) {
                 if (at >= trackEnd)
                     step = QuickStep::Finished;

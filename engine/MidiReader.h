@@ -263,15 +263,61 @@ protected:
         unsigned data1;  // 0 for one-byte messages
         bool common;
     };
+    // How a quick loop decodes: Read decodes each event whatever its form, picking running status
+    // with no branch, so that each event's place waits for the byte before it. Given and Running
+    // first try the usual form of the run's events: a one-byte delta and a message with two data
+    // bytes, with its status byte (Given) or under running status (Running). Its size is then known
+    // before its bytes come; any other event is decoded as Read decodes it.
+    enum class StatusPick { Read, Given, Running };
+    template <StatusPick pick> static bool HasUsualForm(const unsigned char* bytes, int running)
+    {
+        using namespace MidiBytes;
+        if constexpr (pick == StatusPick::Given)
+            return bytes[0] < kStatusBit && HasTwoDataBytes(bytes[1]) && !((bytes[2] | bytes[3]) & kStatusBit);
+        else if constexpr (pick == StatusPick::Running)
+            return bytes[0] < kStatusBit && HasTwoDataBytes(running) && !((bytes[1] | bytes[2]) & kStatusBit);
+        return false;
+    }
+    // An event of the usual form, as DecodeQuickEvent decodes it.
+    template <StatusPick pick> static QuickEvent UsualEvent(const unsigned char* bytes, int running)
+    {
+        if constexpr (pick == StatusPick::Given)
+            return {bytes[0], 1, 1, bytes[1], 2, bytes[2], bytes[3], true};
+        return {bytes[0], 1, 0, running, 2, bytes[1], bytes[2], true};
+    }
+    // DecodeQuickEvent with the pick's usual form tried first.
+    template <StatusPick pick> static QuickEvent DecodeQuickEventAs(const unsigned char* bytes, int running)
+    {
+        return HasUsualForm<pick>(bytes, running) ? UsualEvent<pick>(bytes, running) : DecodeQuickEvent(bytes, running);
+    }
+    // A channel status whose message has two data bytes.
+    static constexpr bool HasTwoDataBytes(int status)
+    {
+        return MidiBytes::IsChannelStatus(status) && MidiBytes::ChannelDataBytes(status) == 2;
+    }
     static QuickEvent DecodeQuickEvent(const unsigned char* bytes, int running)
+    {
+        unsigned deltaSize = 1;
+        unsigned delta = bytes[0];
+        if (delta & 0x80)  // most deltas are one byte
+            delta = DecodeVarLen(bytes, deltaSize);
+        return DecodeQuickMessage(delta, deltaSize, bytes + deltaSize, running);
+    }
+    // DecodeQuickEvent with a way of its own for a one-byte delta, after which the message lies at
+    // a constant place. ReadQuickEventsAs gains from it; the loops that write events lose.
+    [[gnu::always_inline]] static QuickEvent DecodeQuickEventByDelta(const unsigned char* bytes, int running)
+    {
+        if (bytes[0] < MidiBytes::kStatusBit)
+            return DecodeQuickMessage(bytes[0], 1, bytes + 1, running);
+        return DecodeQuickEvent(bytes, running);
+    }
+    // The channel message at event, after its delta.
+    static QuickEvent DecodeQuickMessage(unsigned delta, unsigned deltaSize, const unsigned char* event, int running)
     {
         using namespace MidiBytes;
         QuickEvent e;
-        e.deltaSize = 1;
-        e.delta = bytes[0];
-        if (e.delta & 0x80)  // most deltas are one byte
-            e.delta = DecodeVarLen(bytes, e.deltaSize);
-        const unsigned char* event = bytes + e.deltaSize;
+        e.delta = delta;
+        e.deltaSize = deltaSize;
         int first = event[0];
         e.statusBytes = first >> 7;
         e.status = EventStatus(first, running);
@@ -297,6 +343,32 @@ protected:
     {
         return {QuickRunStop(trackEnd), buffer, windowOffset, windowLength, flags};
     }
+    // What a run of ReadQuickEventsAs keeps while it lasts.
+    struct QuickPlace {
+        const QuickRun& run;
+        int trackEnd;
+        int low;  // progressLow when the run started
+    };
+    // One decoded event of a run at at to its two callbacks; false when the run ends, with step.
+    template <class Self>
+    bool DeliverQuickEvent(Self& self, const QuickEvent& e, int running, const QuickPlace& place, int& at,
+                           QuickStep& step);
+    // The pick for a run, from its first events: a mix changes slowly.
+    StatusPick PickFor(const QuickRun& run) const;
+    // Read holds for the next runs of the track, as each pick decodes its sample twice. A form
+    // tried first is picked again for each run: it costs much where it misses.
+    StatusPick NextPick(const QuickRun& run)
+    {
+        if (runsToPick == 0 || statusPick != StatusPick::Read) {
+            statusPick = PickFor(run);
+            runsToPick = kRunsPerPick;
+        }
+        --runsToPick;
+        return statusPick;
+    }
+    static constexpr unsigned kRunsPerPick = 32;
+    // The quick loops with one pick; ReadQuickEventsOf and TakeQuickEvents choose it.
+    template <StatusPick pick, class Self> QuickStep ReadQuickEventsAs(Self& self, int trackEnd);
 
 private:
     // The loop over a track's events, from position to trackEnd.
@@ -380,4 +452,6 @@ private:
     int progressLow = 0;
     int progressHigh = 0;
     int progressPercent = -1;
+    StatusPick statusPick = StatusPick::Read;  // the last run's
+    unsigned runsToPick = 0;                   // 0: the next run picks; each track's first run does
 };

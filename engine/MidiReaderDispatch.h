@@ -16,53 +16,87 @@
 // a callback that inlines and leaves the reader alone, the compiler folds those comparisons away.
 // Each event is decoded before its delta's callback; should that callback move the reader, the event
 // is read again the general way.
+// Each run decodes in the way its pick gives (see StatusPick).
 template <class Self> MidiReader::QuickStep MidiReader::ReadQuickEventsOf(Self& self, int trackEnd)
 {
-    using namespace MidiBytes;
     const QuickRun run = StartQuickRun(trackEnd);
-    // trackStop is false here (the track loop checks it); testing it tells the compiler so, which
-    // lets it drop the test after callbacks that do not set it.
     if (run.stop < 0 || trackStop)
         return QuickStep::Declined;
-    const int low = progressLow;
+    switch (NextPick(run)) {
+    case StatusPick::Given:
+        return ReadQuickEventsAs<StatusPick::Given>(self, trackEnd);
+    case StatusPick::Running:
+        return ReadQuickEventsAs<StatusPick::Running>(self, trackEnd);
+    default:
+        return ReadQuickEventsAs<StatusPick::Read>(self, trackEnd);
+    }
+}
+
+template <MidiReader::StatusPick pick, class Self>
+MidiReader::QuickStep MidiReader::ReadQuickEventsAs(Self& self, int trackEnd)
+{
+    // Made and tested here, not passed: then the compiler sees that no callback can reach the run,
+    // and that what the test tells holds (trackStop is false, as the track loop checks, and the
+    // percentage is reported), which lets it drop the checks after callbacks that change nothing.
+    const QuickRun run = StartQuickRun(trackEnd);
+    if (run.stop < 0 || trackStop)
+        return QuickStep::Declined;
+    const QuickPlace place{run, trackEnd, progressLow};
     int at = position;
+    QuickStep step = QuickStep::Declined;
     for (;;) {
         if (at >= run.stop)
             return at >= trackEnd ? QuickStep::Finished : QuickStep::Declined;
         // From the member, not carried over: then the compiler sees it unchanged by callbacks that
         // do not write it.
         const int running = runningStatus;
-        const QuickEvent e = DecodeQuickEvent(run.Bytes(at), running);
-        if (!e.common)
-            return QuickStep::Declined;
-        // RPN MSB may read on for a pitch-bend range: the general way takes it, so that the run calls
-        // nothing but the callbacks, and those the compiler sees leave the checks below to fold away.
-        if (IsRpnMsbOfItsOwn(e.status, e.data0, run.flags))
-            return QuickStep::Declined;
-
-        int eventAt = at + static_cast<int>(e.deltaSize);
-        varLenSize = e.deltaSize;
-        position = eventAt;
-        self.OnDeltaTime(e.delta);
-        if (abort)
-            return QuickStep::Failed;
-        if (Moved(eventAt, running, run)) {
-            if (ReadEvent(trackEnd) <= 0) {
-                trackStop = false;
-                return QuickStep::Failed;
-            }
-            return abort ? QuickStep::Failed : QuickStep::Moved;
-        }
-        eventStart = eventAt;
-        at = eventAt + e.statusBytes + static_cast<int>(e.dataCount);
-        position = at;
-        runningStatus = e.status;
-        DispatchTo(self, e.status, e.data0, e.data1);
-        if (abort)
-            return QuickStep::Failed;
-        if (trackStop || progress != progressPercent || progressLow != low || Moved(at, e.status, run))
-            return QuickStep::Moved;
+        const unsigned char* bytes = run.Bytes(at);
+        // The usual form has a way of its own, in which its size is a constant.
+        bool more = HasUsualForm<pick>(bytes, running)
+                        ? DeliverQuickEvent(self, UsualEvent<pick>(bytes, running), running, place, at, step)
+                        : DeliverQuickEvent(self, DecodeQuickEventByDelta(bytes, running), running, place, at, step);
+        if (!more)
+            return step;
     }
+}
+
+template <class Self>
+[[gnu::always_inline]] inline bool MidiReader::DeliverQuickEvent(Self& self, const QuickEvent& e, int running,
+                                                                 const QuickPlace& place, int& at, QuickStep& step)
+{
+    const QuickRun& run = place.run;
+    step = QuickStep::Declined;
+    if (!e.common)
+        return false;
+    // RPN MSB may read on for a pitch-bend range: the general way takes it, so that the run calls
+    // nothing but the callbacks, and those the compiler sees leave the checks below to fold away.
+    if (IsRpnMsbOfItsOwn(e.status, e.data0, run.flags))
+        return false;
+
+    int eventAt = at + static_cast<int>(e.deltaSize);
+    varLenSize = e.deltaSize;
+    position = eventAt;
+    self.OnDeltaTime(e.delta);
+    step = QuickStep::Failed;
+    if (abort)
+        return false;
+    if (Moved(eventAt, running, run)) {
+        if (ReadEvent(place.trackEnd) <= 0) {
+            trackStop = false;
+            return false;
+        }
+        step = abort ? QuickStep::Failed : QuickStep::Moved;
+        return false;
+    }
+    eventStart = eventAt;
+    at = eventAt + e.statusBytes + static_cast<int>(e.dataCount);
+    position = at;
+    runningStatus = e.status;
+    DispatchTo(self, e.status, e.data0, e.data1);
+    if (abort)
+        return false;
+    step = QuickStep::Moved;
+    return !(trackStop || progress != progressPercent || progressLow != place.low || Moved(at, e.status, run));
 }
 
 template <class Take> MidiReader::QuickStep MidiReader::TakeQuickEvents(int trackEnd, Take take)
@@ -134,7 +168,8 @@ template <class Self>
 
 // A controller to its own callback where it has one, else to OnController. RPN MSB of its own does
 // not come here (see IsRpnMsbOfItsOwn).
-template <class Self> void MidiReader::DeliverControllerTo(Self& self, int channel, int controller, int value)
+template <class Self>
+[[gnu::always_inline]] inline void MidiReader::DeliverControllerTo(Self& self, int channel, int controller, int value)
 {
     using namespace MidiBytes;
     switch (controller) {

@@ -135,6 +135,32 @@ MidiReader::QuickStep MidiReader::ReadQuickEvents(int trackEnd)
     return ReadQuickEventsOf(*this, trackEnd);
 }
 
+// Decoding the first events twice costs less than a wrong pick: a form tried first that misses
+// one event in eight, or more, costs more in wrong guesses than it saves.
+MidiReader::StatusPick MidiReader::PickFor(const QuickRun& run) const
+{
+    constexpr int kSample = 16;  // a shorter run is not worth a guess
+    constexpr int kShare = 8;    // a form is tried first when all but one event in kShare have it
+    int at = position;
+    int running = runningStatus;
+    int given = 0;
+    for (int events = 0; events < kSample; ++events) {
+        if (at >= run.stop)
+            return StatusPick::Read;
+        const QuickEvent e = DecodeQuickEvent(run.Bytes(at), running);
+        if (!e.common)
+            return StatusPick::Read;
+        given += e.statusBytes;
+        running = e.status;
+        at += static_cast<int>(e.deltaSize) + e.statusBytes + static_cast<int>(e.dataCount);
+    }
+    if (given * kShare >= kSample * (kShare - 1))
+        return StatusPick::Given;
+    if (given * kShare <= kSample)
+        return StatusPick::Running;
+    return StatusPick::Read;
+}
+
 // Near the window's end, or not a channel message.
 int MidiReader::ReadOtherEvent(int trackEnd)
 {

@@ -84,6 +84,7 @@ bool MidiReader::ReadTrack(int number)
         return false;
     trackStop = false;
     runningStatus = -1;
+    runsToPick = 0;
     eventStart = position;
     if (Read32() != kTrackTag) {
         Error(kMissingTrack);

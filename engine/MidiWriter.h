@@ -3,6 +3,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -150,6 +151,33 @@ public:
         }
         WriteChannelMessageApart(ticks, status, data0, data1);
     }
+    // A quick loop's own hold on the free end of the window: a run of channel messages goes in with
+    // one check of room each, and the writer's fields are brought up to date once, by EndAppend.
+    // Nothing else may write through the writer in between. Every Put writes what
+    // WriteChannelMessageAfter writes.
+    struct Appender {
+        unsigned char* out = nullptr;  // where the next event goes
+        unsigned char* end = nullptr;  // the end of the room; none (out == end) when closed
+        int runningStatus = -1;
+        uint32_t ticks = 0;  // the deltas put so far
+
+        bool HasRoom() const { return end - out >= static_cast<std::ptrdiff_t>(kShortEventBytes); }
+        // WriteChannelMessageAfter(deltaTicks, status, data0, data1) while HasRoom() and deltaTicks is
+        // below the huge pause.
+        [[gnu::always_inline]] void Put(uint32_t deltaTicks, int status, int data0, int data1)
+        {
+            ticks += deltaTicks;
+            out =
+                PutMessageAfter(runningStatus, PutVarLen(out, deltaTicks), StatusToWrite(status, data1, runningStatus),
+                                static_cast<int>(MidiBytes::ChannelDataBytes(status)), data0, data1);
+        }
+    };
+    // The room at the window's end; closed when ticks are pending (they belong to the next event) or
+    // the writer cannot append there.
+    Appender BeginAppend();
+    // Takes what the appender put into the window, as the calls it stands for would have.
+    void EndAppend(const Appender& appender);
+
     // The status a decoded channel message is written with after the status lastStatus (a status
     // byte or -1, which the mask tells apart): its own, but a silent note (a note-off or a note-on of
     // velocity 0) is a note-on after a note-on, which running status then shortens, else a note-off.
@@ -259,10 +287,14 @@ private:
     // bytes after it overwrite a status left out (every caller has room for it).
     unsigned char* PutStatus(unsigned char* out, int status, int firstData = 0)
     {
+        return PutStatusAfter(runningStatus, out, status, firstData);
+    }
+    static unsigned char* PutStatusAfter(int& lastStatus, unsigned char* out, int status, int firstData)
+    {
         int byte = status & 0xFF;
-        bool repeated = UseRunningStatus & (byte == runningStatus) & (byte <= kLastNoteStatus) &
+        bool repeated = UseRunningStatus & (byte == lastStatus) & (byte <= kLastNoteStatus) &
                         ((firstData & 0xFF) < MidiBytes::kStatusBit);
-        runningStatus = byte;
+        lastStatus = byte;
         *out = static_cast<unsigned char>(byte);
         return out + (repeated ? 0 : 1);
     }
@@ -325,7 +357,12 @@ private:
     // The message of a short event, after its delta.
     unsigned char* PutMessage(unsigned char* out, int status, int dataCount, int data0, int data1)
     {
-        out = PutStatus(out, status, data0);
+        return PutMessageAfter(runningStatus, out, status, dataCount, data0, data1);
+    }
+    static unsigned char* PutMessageAfter(int& lastStatus, unsigned char* out, int status, int dataCount, int data0,
+                                          int data1)
+    {
+        out = PutStatusAfter(lastStatus, out, status, data0);
         // Both data bytes are stored and the count kept, as for the status byte.
         out[0] = static_cast<unsigned char>(data0);
         out[1] = static_cast<unsigned char>(data1);

@@ -2,6 +2,8 @@
 // messages and resets, and events handed over raw or as a range of another file.
 #include "engine/MidiWriter.h"
 
+#include <algorithm>
+
 #include "engine/MidiBytes.h"
 #include "engine/ResetMessages.h"
 
@@ -40,6 +42,28 @@ void MidiWriter::WriteChannelMessageApart(uint32_t ticks, int status, int data0,
 {
     AddDelta(ticks);
     WriteChannelMessage(status, data0, data1);
+}
+
+MidiWriter::Appender MidiWriter::BeginAppend()
+{
+    Appender appender;
+    appender.runningStatus = runningStatus;
+    if (pendingDelta != 0)
+        return appender;
+    if (unsigned char* room = Room(kShortEventBytes)) {
+        appender.out = room;
+        appender.end = room + std::min(bufferSize - windowLength, static_cast<unsigned>(INT_MAX - position));
+    }
+    return appender;
+}
+
+void MidiWriter::EndAppend(const Appender& appender)
+{
+    if (!appender.out)
+        return;
+    Advance(static_cast<unsigned>(appender.out - (buffer + windowLength)));
+    runningStatus = appender.runningStatus;
+    trackTime += appender.ticks;
 }
 
 void MidiWriter::WriteSongPosition(int value)

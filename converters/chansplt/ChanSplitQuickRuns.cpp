@@ -19,8 +19,9 @@ MidiReader::QuickStep ChanSplitReader::ReadQuickEvents(int trackEnd)
     uint64_t now = m_now;
     QuickStep step = TakeQuickEvents(trackEnd, [&](const QuickEvent& e) {
         ChannelTrack* track = m_channelTracks[static_cast<size_t>(e.status & MidiBytes::kChannelMask)].get();
-        if (!track ||
-            !track->WriteChannelMessage(now + e.delta, e.status, static_cast<int>(e.data0), static_cast<int>(e.data1)))
+        // A common event's data bytes are below 0x80; masked, the writer's check of its first one folds away.
+        const int data0 = static_cast<int>(e.data0 & ~static_cast<unsigned>(MidiBytes::kStatusBit));
+        if (!track || !track->WriteChannelMessage(now + e.delta, e.status, data0, static_cast<int>(e.data1)))
             return false;
         now += e.delta;
         return true;

@@ -31,7 +31,7 @@ MidiWriter* ChanSplitReader::FirstMessageOf(int ch)
 {
     std::unique_ptr<ChannelTrack>& track = m_channelTracks[static_cast<size_t>(ch & 0x0F)];
     usedChannels.set(static_cast<size_t>(ch & 0x0F));
-    track = NewOwned<ChannelTrack>(m_outputDivision, m_trackOpen, m_trackBegan);
+    track = NewOwned<ChannelTrack>(m_outputDivision, m_trackOpen, m_trackBegan, m_closer);
     return track ? track->Writer(m_now) : nullptr;
 }
 

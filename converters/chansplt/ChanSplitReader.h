@@ -69,6 +69,7 @@ private:
     void StepChannelTracks(void (MidiWriter::*step)());
 
     MidiWriter& m_output;
+    BackgroundCloser m_closer;  // declared before the tracks, which hand it their files
     std::array<std::unique_ptr<ChannelTrack>, kChannels> m_channelTracks;
     int m_outputDivision = 0;
     bool m_trackOpen = false;

@@ -3,24 +3,30 @@
 // track chunk is copied into the output in its place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 
+#include "converters/chansplt/BackgroundCloser.h"
 #include "engine/MidiWriter.h"
 
 class ChannelTrack {
 public:
     // A track made when its channel's first message comes: a header for the writer's sake, and the
     // track begun at beganAt when the source's track is open. Writer() is null when no temporary file
-    // can be made.
-    ChannelTrack(int division, bool trackOpen, uint64_t beganAt);
+    // can be made. The temporary file goes to closer when the track is destroyed.
+    ChannelTrack(int division, bool trackOpen, uint64_t beganAt, BackgroundCloser& closer);
+    // The writer gets what the appender holds before it finishes the file.
+    ~ChannelTrack();
 
-    // The writer with every tick up to now added, as the deltas before an event of this channel.
+    // The writer, given what the appender holds, with every tick up to now added, as the deltas
+    // before an event of this channel.
     MidiWriter* Writer(uint64_t now)
     {
         if (!m_writer.File())
             return nullptr;
+        EndAppend();
         if (now - m_addedUpTo < kLargestPiece) {
             m_writer.AddDelta(static_cast<uint32_t>(now - m_addedUpTo));
             m_addedUpTo = now;
@@ -30,19 +36,19 @@ public:
         return &m_writer;
     }
     // The channel message at now, as Writer(now) and WriteChannelMessage write it; false, with
-    // nothing written, when the track has no file.
+    // nothing written, when the track has no file. Appended to the writer's window straight while the
+    // ticks since the last message fit in one piece and there is room: the quick runs give most
+    // messages one check of room. The first message, one after a callback, and one that finds the
+    // window full take the general way, which opens the appender again.
     [[gnu::always_inline]] bool WriteChannelMessage(uint64_t now, int status, int data0, int data1)
     {
-        if (!m_writer.File())
-            return false;
         uint64_t ticks = now - m_addedUpTo;
-        if (ticks >= kLargestPiece) {
-            AddTicksUpTo(now);
-            ticks = 0;
+        if ((ticks < kLargestPiece) & m_append.HasRoom()) {
+            m_append.Put(static_cast<uint32_t>(ticks), status, data0, data1);
+            m_addedUpTo = now;
+            return true;
         }
-        m_addedUpTo = now;
-        m_writer.WriteChannelMessageAfter(static_cast<uint32_t>(ticks), status, data0, data1);
-        return true;
+        return WriteChannelMessageApart(now, status, data0, data1);
     }
     // Ends the track at now and appends its chunk to output; false when its bytes could not be
     // written or read back.
@@ -53,12 +59,23 @@ private:
     // too: the bytes come out as from one delta at a time, filler events included, with no warning.
     static constexpr uint64_t kLargestPiece = MidiWriter::kHugePause - 1;
     void AddTicksUpTo(uint64_t now);
+    // Out of line, so that the quick runs keep their registers.
+    bool WriteChannelMessageApart(uint64_t now, int status, int data0, int data1);
+    // Gives the writer what the appender put in, before anything else writes through it.
+    void EndAppend()
+    {
+        m_writer.EndAppend(m_append);
+        m_append = MidiWriter::Appender();
+    }
 
     struct Closer {
-        void operator()(FILE* file) const { std::fclose(file); }
+        BackgroundCloser* closer;
+        size_t size = 0;  // the file's, as the track is destroyed
+        void operator()(FILE* file) const { closer->Close(file, size); }
     };
     std::unique_ptr<FILE, Closer> m_file;  // declared first: closed after the writer has finished
     bool m_writeFailed = false;
     MidiWriter m_writer;
-    uint64_t m_addedUpTo;  // the time of the ticks added so far
+    uint64_t m_addedUpTo;           // the time of the ticks added so far
+    MidiWriter::Appender m_append;  // closed until the first message, and whenever the writer is used
 };

@@ -32,8 +32,11 @@ constexpr mode_t kPermissionBits = 07777;
 // Measured on ext4 with 255 small files: 16 threads take 40 % less time for the syncs than 4, and a
 // quarter of one thread's time for the renames over older files; 64 threads are slower again.
 constexpr size_t kSyncThreads = 16;
-// A thread costs about as much to start as a sync takes (60 us): a few outputs share one.
+// A thread costs about as much to start as a sync takes (60 us): a few outputs share one. A rename
+// over a long file takes much longer (1.5 ms for 1.4 MB: its pages and blocks are freed), so each
+// such output gets a thread of its own.
 constexpr size_t kOutputsPerThread = 4;
+constexpr off_t kLongReplacedFile = 256 * 1024;
 
 // With the process id, a name no earlier attempt of this process used; O_EXCL settles the rest.
 unsigned long temporaryCounter = 0;
@@ -114,11 +117,12 @@ extern "C" void RemoveTemporariesAndEnd(int signal)
     raise(signal);
 }
 
-// Runs sync(index), then rename(index), for each index below count, on threads started once for
-// both (the caller's among them; if one cannot be started, the ones there are do the rest): no rename
-// starts before every sync has ended, and none when a sync failed. Neither may change the list of
-// temporaries: the signal handler may run on any of the threads meanwhile.
-template <typename Sync, typename Rename> void SyncThenRename(size_t count, const Sync& sync, const Rename& rename)
+// Runs sync(index), then rename(index), for each index below count, on up to threads threads
+// started once for both (the caller's among them; if one cannot be started, the ones there are do the
+// rest): no rename starts before every sync has ended, and none when a sync failed. Neither may
+// change the list of temporaries: the signal handler may run on any of the threads meanwhile.
+template <typename Sync, typename Rename>
+void SyncThenRename(size_t count, size_t threads, const Sync& sync, const Rename& rename)
 {
     std::atomic<size_t> nextSync{0};
     std::atomic<size_t> nextRename{0};
@@ -143,7 +147,6 @@ template <typename Sync, typename Rename> void SyncThenRename(size_t count, cons
         for (size_t index; (index = nextRename.fetch_add(1)) < count;)
             rename(index);
     };
-    const size_t threads = std::min(kSyncThreads, (count + kOutputsPerThread - 1) / kOutputsPerThread);
     std::vector<std::thread> helpers;
     try {
         while (helpers.size() + 1 < threads)
@@ -175,11 +178,13 @@ void AtomicOutput::RemoveTemporariesOnSignals()
 
 // The temporary's descriptor under a stdio stream of its own, which keeps its own position: every
 // write names its offset. The first bytes are written at once; past kWriteBehindFrom the rest go to a
-// WriteBehind, so that a short output costs no thread.
+// WriteBehind, so that a short output costs no thread. A lender's WriteBehind that waits idle (one of
+// an earlier output of the run) takes every byte: it costs no thread any more.
 struct AtomicOutput::Stream {
     static constexpr off_t kWriteBehindFrom = OutputFile::kWritebackStep;
 
     OutputFile file;
+    WriteBehindLender* lender = nullptr;  // lends the WriteBehind, when set
     std::unique_ptr<WriteBehind> behind;
     bool behindTried = false;  // once: without memory for its blocks, the rest is written at once
     off_t position = 0;
@@ -188,9 +193,9 @@ struct AtomicOutput::Stream {
     static ssize_t Write(void* cookie, const char* bytes, size_t size)
     {
         Stream& stream = *static_cast<Stream*>(cookie);
-        if (!stream.behindTried && stream.end >= kWriteBehindFrom) {
+        if (!stream.behindTried && (stream.end >= kWriteBehindFrom || (stream.lender && stream.lender->Idle()))) {
             stream.behindTried = true;
-            stream.behind = WriteBehind::Start(stream.file);
+            stream.behind = stream.lender ? stream.lender->Lend(stream.file) : WriteBehind::Start(stream.file);
         }
         size_t done = size;
         if (!stream.behind)
@@ -220,13 +225,19 @@ struct AtomicOutput::Stream {
     // Every byte given is in the file, or errno tells why not.
     bool Drain()
     {
-        const bool written = !behind || behind->Finish();
+        if (!behind)
+            return true;
+        const bool written = behind->Finish();
+        const int error = errno;
+        if (lender)
+            lender->TakeBack(std::move(behind));
         behind.reset();
+        errno = error;
         return written;
     }
 };
 
-AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists)
+AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists, WriteBehindLender* lender)
     : m_finalPath(std::move(finalPath)), m_target(m_finalPath), m_ifExists(ifExists)
 {
     struct stat existing;
@@ -245,7 +256,7 @@ AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists)
         return;
     }
     if (!exists) {
-        CreateTemporary(nullptr);
+        CreateTemporary(nullptr, lender);
         return;
     }
     // A link stays a link: the file it leads to is the one replaced.
@@ -256,7 +267,8 @@ AtomicOutput::AtomicOutput(std::string finalPath, IfExists ifExists)
             std::free(resolved);
         }
     }
-    CreateTemporary(&existing);
+    m_replacedBytes = existing.st_size;
+    CreateTemporary(&existing, lender);
 }
 
 AtomicOutput::~AtomicOutput()
@@ -268,7 +280,7 @@ AtomicOutput::~AtomicOutput()
     }
 }
 
-bool AtomicOutput::CreateTemporary(const struct stat* replaced)
+bool AtomicOutput::CreateTemporary(const struct stat* replaced, WriteBehindLender* lender)
 {
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         const std::string name = TemporaryName(m_target);
@@ -289,6 +301,7 @@ bool AtomicOutput::CreateTemporary(const struct stat* replaced)
         }
         m_stream = std::make_unique<Stream>();
         m_stream->file.descriptor = descriptor;
+        m_stream->lender = lender;
         m_file = fopencookie(m_stream.get(), "w", {nullptr, Stream::Write, Stream::Seek, Stream::CloseStream});
         return m_file || Fail(errno);
     }
@@ -310,6 +323,8 @@ bool AtomicOutput::Close()
         error = errno;
     if (m_stream && close(m_stream->file.descriptor) != 0 && error == 0)
         error = errno;
+    if (m_stream)
+        m_size = m_stream->end;
     m_stream.reset();
     return error == 0 || Fail(error);
 }
@@ -334,8 +349,12 @@ AtomicOutput* AtomicOutput::CommitAll(const std::vector<AtomicOutput*>& outputs)
     // thread only.
     std::vector<char> synced(temporaries.size(), 0);
     std::vector<char> renamed(temporaries.size(), 0);
+    size_t shares = 0;
+    for (const AtomicOutput* output : temporaries)
+        shares += output->m_replacedBytes >= kLongReplacedFile ? kOutputsPerThread : 1;
     SyncThenRename(
-        temporaries.size(), [&](size_t index) { return synced[index] = temporaries[index]->Sync(); },
+        temporaries.size(), std::min(kSyncThreads, (shares + kOutputsPerThread - 1) / kOutputsPerThread),
+        [&](size_t index) { return synced[index] = temporaries[index]->Sync(); },
         [&](size_t index) { renamed[index] = temporaries[index]->Rename(); });
     if (AtomicOutput* failed = FirstNotDone(temporaries, synced))
         return failed;
@@ -381,19 +400,22 @@ AtomicOutput* AtomicOutput::SyncFolders(const std::vector<AtomicOutput*>& output
 // lost its content.
 bool AtomicOutput::Sync()
 {
+    // Synced behind already, or failed there: a second fsync would not tell of the first one's error.
+    if (m_synced || m_errorNumber != 0)
+        return m_synced;
     if (m_file) {
         if (std::fflush(m_file) != 0 || !m_stream->Drain() || fsync(m_stream->file.descriptor) != 0)
             return Fail(errno);
-        return true;
+        return m_synced = true;
     }
     // Closed already: the temporary is opened again for its sync.
     const int handle = m_temporaryPath.empty() ? -1 : open(m_temporaryPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (handle < 0)
-        return m_errorNumber == 0 ? Fail(errno) : false;
-    const bool synced = fsync(handle) == 0;
+        return Fail(errno);
+    m_synced = fsync(handle) == 0;
     const int error = errno;
     close(handle);
-    return synced || Fail(error);
+    return m_synced || Fail(error);
 }
 
 bool AtomicOutput::PutInPlace()

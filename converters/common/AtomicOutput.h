@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct stat;
+class WriteBehindLender;
 
 class AtomicOutput {
 public:
@@ -20,8 +22,11 @@ public:
     // Creates the temporary in the final path's folder (O_CREAT | O_EXCL, a name no other process or
     // call holds). A final path that is a link is followed to its file. An existing final path that
     // is no regular file (a device, a pipe) cannot be replaced by a rename: under Replace it is
-    // opened and written directly, and nothing is ever created or removed beside it.
-    explicit AtomicOutput(std::string finalPath, IfExists ifExists = IfExists::Replace);
+    // opened and written directly, and nothing is ever created or removed beside it. A long output
+    // is written behind by a WriteBehind of the lender's, when one is given (it must outlive the
+    // output's Close), else by one of its own.
+    explicit AtomicOutput(std::string finalPath, IfExists ifExists = IfExists::Replace,
+                          WriteBehindLender* lender = nullptr);
     // Removes the temporary unless it was committed; closes the handle.
     ~AtomicOutput();
     AtomicOutput(const AtomicOutput&) = delete;
@@ -42,9 +47,10 @@ public:
     // replaces a file there, or under Refuse only while no file has that name.
     bool Commit();
     // Commit for the many outputs of one run (a song file each): all closed, then synced several at
-    // once, so that the syncs share the disk's work; all synced before the first is renamed; after
-    // the renames each folder is synced, so that the new names are on the disk as well. The first
-    // output that failed; null when all were committed.
+    // once, so that the syncs share the disk's work (those an AtomicOutputSyncs synced already are
+    // not synced again; one that failed there fails the commit); all synced before the first is
+    // renamed; after the renames each folder is synced, so that the new names are on the disk as
+    // well. The first output that failed; null when all were committed.
     static AtomicOutput* CommitAll(const std::vector<AtomicOutput*>& outputs);
 
     // For a program that ends when interrupted (a tool): SIGINT, SIGTERM, SIGHUP and SIGPIPE, while
@@ -52,9 +58,10 @@ public:
     static void RemoveTemporariesOnSignals();
 
 private:
+    friend class AtomicOutputSyncs;
     struct Stream;
 
-    bool CreateTemporary(const struct stat* replaced);
+    bool CreateTemporary(const struct stat* replaced, WriteBehindLender* lender);
     bool Sync();
     static AtomicOutput* FirstNotDone(const std::vector<AtomicOutput*>& outputs, const std::vector<char>& done);
     static AtomicOutput* SyncFolders(const std::vector<AtomicOutput*>& outputs);
@@ -74,5 +81,8 @@ private:
     std::unique_ptr<Stream> m_stream;  // the temporary's descriptor behind m_file
     FILE* m_file = nullptr;
     bool m_direct = false;
+    off_t m_size = 0;           // of the closed temporary
+    off_t m_replacedBytes = 0;  // of the file under the final name, when there is one
+    bool m_synced = false;
     int m_errorNumber = 0;
 };

@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
-#include <system_error>
 #include <unistd.h>
 
 size_t OutputFile::WriteAt(const char* bytes, size_t size, off_t offset)
@@ -45,24 +43,23 @@ std::unique_ptr<WriteBehind> WriteBehind::Start(OutputFile& file)
     return nullptr;
 }
 
-WriteBehind::WriteBehind(OutputFile& file) : m_file(file)
+WriteBehind::WriteBehind(OutputFile& file) : m_file(&file)
 {
-    // The thread takes no signal: a handler that removes the temporaries runs where it always ran.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
-    try {
-        m_thread = std::thread([this] { WriteBlocks(); });
-    } catch (const std::system_error&) {
-        // No thread: HandOver writes each block itself.
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    // Without a thread, HandOver writes each block itself.
+    m_thread = ThreadWithoutSignals([this] { WriteBlocks(); });
 }
 
 WriteBehind::~WriteBehind()
 {
     Finish();
+    if (m_thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ending = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
 }
 
 bool WriteBehind::Write(const char* bytes, size_t size, off_t offset)
@@ -86,23 +83,24 @@ bool WriteBehind::Write(const char* bytes, size_t size, off_t offset)
 
 bool WriteBehind::Finish()
 {
-    bool handed = m_filling.size == 0 || HandOver();
-    if (m_thread.joinable()) {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [this] { return !m_busy; });
-            m_finishing = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-    return handed && !Failed();
+    const bool handed = m_filling.size == 0 || HandOver();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_busy; });
+    errno = m_errorNumber;
+    return handed && m_errorNumber == 0;
+}
+
+void WriteBehind::Resume(OutputFile& file)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_file = &file;
+    m_errorNumber = 0;
 }
 
 bool WriteBehind::HandOver()
 {
     if (!m_thread.joinable()) {
-        const size_t written = m_file.WriteAt(m_filling.bytes.get(), m_filling.size, m_filling.offset);
+        const size_t written = m_file->WriteAt(m_filling.bytes.get(), m_filling.size, m_filling.offset);
         if (written < m_filling.size && m_errorNumber == 0)
             m_errorNumber = errno;
         m_filling.size = 0;
@@ -130,14 +128,14 @@ void WriteBehind::WriteBlocks()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_busy || m_finishing; });
+        m_changed.wait(lock, [this] { return m_busy || m_ending; });
         if (!m_busy)
             return;
         const bool failed = m_errorNumber != 0;
         lock.unlock();
         // After a failure the file is lost anyway: later blocks are dropped.
         int error = 0;
-        if (!failed && m_file.WriteAt(m_writing.bytes.get(), m_writing.size, m_writing.offset) < m_writing.size)
+        if (!failed && m_file->WriteAt(m_writing.bytes.get(), m_writing.size, m_writing.offset) < m_writing.size)
             error = errno;
         lock.lock();
         if (m_errorNumber == 0)
@@ -145,4 +143,12 @@ void WriteBehind::WriteBlocks()
         m_busy = false;
         m_changed.notify_all();
     }
+}
+
+std::unique_ptr<WriteBehind> WriteBehindLender::Lend(OutputFile& file)
+{
+    if (!m_idle)
+        return WriteBehind::Start(file);
+    m_idle->Resume(file);
+    return std::move(m_idle);
 }

@@ -1,16 +1,38 @@
 // The bytes of a long output written on a thread of their own, so that the converter goes on
 // decoding while the kernel copies them into its cache and starts writing them out. The thread
 // writes one block while the caller fills the next; blocks reach the file in the order they were
-// given, each at its own offset, so a patch of an earlier length lands as it would at once.
+// given, each at its own offset, so a patch of an earlier length lands as it would at once. Outputs
+// written one after the other can share one (WriteBehindLender): its thread and blocks are made once.
 #pragma once
 
 #include <condition_variable>
+#include <csignal>
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <sys/types.h>
 #include <thread>
+#include <utility>
+
+// A thread for body that takes no signal, so that a handler that removes the temporaries runs where
+// it always ran; an empty one (not joinable) when none can be started.
+template <typename Body> std::thread ThreadWithoutSignals(Body body)
+{
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    std::thread thread;
+    try {
+        thread = std::thread(std::move(body));
+    } catch (const std::exception&) {
+        // No thread, or no memory for one: the caller does the work itself.
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return thread;
+}
 
 // A descriptor written at explicit offsets, which asks the kernel to start writing out every
 // kWritebackStep new bytes: the sync at the commit then finds most of the file on the disk already.
@@ -32,6 +54,7 @@ public:
     // A WriteBehind for file, which is the thread's until Finish returns; null when its blocks
     // cannot be had. It throws nothing: its caller is the C library's stream.
     static std::unique_ptr<WriteBehind> Start(OutputFile& file);
+    // Ends the thread.
     ~WriteBehind();
     WriteBehind(const WriteBehind&) = delete;
     WriteBehind& operator=(const WriteBehind&) = delete;
@@ -39,8 +62,12 @@ public:
     // Takes size bytes for offset. False, with errno set, once a block failed: the file is
     // incomplete, and these bytes are dropped.
     bool Write(const char* bytes, size_t size, off_t offset);
-    // Every byte taken written, and the thread ended. False, with errno set, when a block failed.
+    // Every byte taken written; the thread then waits for another file or for its end. False, with
+    // errno set, when a block failed.
     bool Finish();
+    // After Finish: the same thread and blocks write to file from now on, none of the last file's
+    // failure kept.
+    void Resume(OutputFile& file);
 
 private:
     explicit WriteBehind(OutputFile& file);
@@ -56,13 +83,28 @@ private:
     bool Failed();
     void WriteBlocks();
 
-    OutputFile& m_file;
+    OutputFile* m_file;
     Block m_filling;  // the caller's
     Block m_writing;  // the thread's while m_busy
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_busy = false;
-    bool m_finishing = false;
+    bool m_ending = false;
     int m_errorNumber = 0;
     std::thread m_thread;
+};
+
+// One WriteBehind lent in turn to outputs that are written one after the other (songsplt's songs),
+// so that a run of many long outputs starts one thread and allocates its blocks once.
+class WriteBehindLender {
+public:
+    // The idle WriteBehind resumed on file, or a new one (null, as from Start, when none can be had).
+    std::unique_ptr<WriteBehind> Lend(OutputFile& file);
+    // A finished WriteBehind, idle until the next Lend.
+    void TakeBack(std::unique_ptr<WriteBehind> behind) { m_idle = std::move(behind); }
+    // A WriteBehind waits to be lent.
+    bool Idle() const { return m_idle != nullptr; }
+
+private:
+    std::unique_ptr<WriteBehind> m_idle;
 };

@@ -2,6 +2,7 @@
 #include "converters/ConverterEntries.h"
 #include "converters/common/ConverterOptions.h"
 #include "converters/common/ConverterReports.h"
+#include "converters/common/NewOwned.h"
 #include "converters/songsplt/SongSplitReader.h"
 
 namespace {
@@ -29,13 +30,16 @@ int Split(const char* source)
         ReportOpenFailure(source);
         return 1;
     }
+    songSplitRun.syncs = NewOwned<AtomicOutputSyncs>();
     bool read = reader.ReadFile();
     if (!read && !songSplitRun.outputFailed)
         ReportReadError(source, reader.eventStart);
     reader.CloseOutput();
+    songSplitRun.syncs.reset();
     const bool written = read && !songSplitRun.outputFailed && SongSplitReader::CommitOutputs();
     // Uncommitted outputs are removed here, before the entry returns.
     songSplitRun.outputs.clear();
+    songSplitRun.writeBehind = WriteBehindLender();
     return written ? 0 : 1;
 }
 

@@ -31,6 +31,8 @@ void SongSplitReader::CloseOutput()
         ReportWriteError(output.FinalPath().c_str(), output.ErrorNumber());
         songSplitRun.outputFailed = true;
     }
+    if (!songSplitRun.outputFailed && songSplitRun.syncs)
+        songSplitRun.syncs->Closed(output);
     // The songs after a lost one are not written: no output of the run is kept, and a full disk
     // would only report each of them again.
     if (songSplitRun.outputFailed)
@@ -77,7 +79,8 @@ void SongSplitReader::OnTrackStart(int number, uint32_t, int)
         return;
     songSplitRun.outputName = SongOutputName(number);
     const char* name = songSplitRun.outputName.c_str();
-    std::unique_ptr<AtomicOutput> file = NewOwned<AtomicOutput>(songSplitRun.outputName);
+    std::unique_ptr<AtomicOutput> file =
+        NewOwned<AtomicOutput>(songSplitRun.outputName, AtomicOutput::IfExists::Replace, &songSplitRun.writeBehind);
     if (file && !file->File()) {
         errno = file->ErrorNumber();
         ReportOpenFailure(name);

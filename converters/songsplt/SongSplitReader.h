@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "converters/common/AtomicOutput.h"
+#include "converters/common/AtomicOutputSyncs.h"
 #include "converters/common/BufferedSource.h"
+#include "converters/common/WriteBehind.h"
 #include "engine/BlockCopier.h"
 #include "engine/MidiCopier.h"
 #include "engine/MidiWriter.h"
@@ -19,8 +21,11 @@ struct SongSplitRun {
     std::string outputName;                    // the output being written
     std::unique_ptr<MidiWriter> outputWriter;  // none between tracks
     bool outputFailed = false;                 // an output lost bytes (reported); the read stops
+    WriteBehindLender writeBehind;             // for the outputs in turn; outlives them
     // Every output of the run, complete on disk under a temporary name until all are committed.
     std::vector<std::unique_ptr<AtomicOutput>> outputs;
+    // The closed outputs' syncs, begun while the next are written; ended before the outputs go.
+    std::unique_ptr<AtomicOutputSyncs> syncs;
 };
 extern SongSplitRun songSplitRun;
 

@@ -1,5 +1,6 @@
 // AtomicOutput: the bytes reach the final name only on Commit, whole; an uncommitted temporary goes;
-// no clobbering under Refuse; links, devices and permissions of the replaced file are respected.
+// no clobbering under Refuse; links, devices and permissions of the replaced file are respected; the
+// many outputs of one run, some synced behind their writing, are committed all or none.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "converters/common/AtomicOutput.h"
+#include "converters/common/AtomicOutputSyncs.h"
+#include "converters/common/WriteBehind.h"
 #include "tests/robustness/FileSizeLimit.h"
 #include "tests/support/SmfBuilder.h"
 #include "tests/support/TempDir.h"
@@ -199,6 +202,68 @@ TEST(AtomicOutputTest, ALongOutputIsWrittenWholeWithItsPatchesOrFailsWhole)
     }
     EXPECT_EQ(SmfBuilder::ReadFileBytes(path), kOld);
     EXPECT_EQ(dir.Names(), Names{"out.mid"});
+}
+
+// A run's outputs written in turn through one lent WriteBehind, the long ones synced behind as they
+// close, the short ones at the commit: all take their names, or, when a long one cannot be synced
+// behind (its folder moved away meanwhile), none does, that one is reported, and no temporary stays.
+TEST(AtomicOutputTest, OutputsSyncedBehindAreCommittedWithTheOthersOrNone)
+{
+    const std::vector<std::string> names = {"0.mid", "1.mid", "away/lost.mid", "3.mid", "4.mid"};
+    const std::vector<bool> long_ = {true, false, true, true, false};
+    constexpr size_t kLost = 2;
+    for (const bool oneLost : {false, true}) {
+        SCOPED_TRACE(oneLost ? "one lost" : "all kept");
+        TempDir dir;
+        fs::create_directory(dir.File("away"));
+        SmfBuilder::WriteFileBytes(dir.File("0.mid"), kOld);
+        SmfBuilder::WriteFileBytes(dir.File("4.mid"), kOld);
+        const auto content = [&](size_t index) {
+            Bytes bytes(long_[index] ? AtomicOutputSyncs::kLongOutput + 1000 : 100);
+            for (size_t at = 0; at < bytes.size(); ++at)
+                bytes[at] = static_cast<unsigned char>(at * 3 + index);
+            return bytes;
+        };
+        WriteBehindLender lender;
+        std::vector<std::unique_ptr<AtomicOutput>> outputs;
+        std::vector<AtomicOutput*> all;
+        {
+            AtomicOutputSyncs syncs;
+            for (size_t index = 0; index < names.size(); ++index) {
+                outputs.push_back(
+                    std::make_unique<AtomicOutput>(dir.File(names[index]), AtomicOutput::IfExists::Replace, &lender));
+                all.push_back(outputs.back().get());
+                Put(*all.back(), content(index));
+                ASSERT_TRUE(all.back()->Close());
+                if (oneLost && index == kLost)
+                    fs::rename(dir.File("away"), dir.File("moved"));
+                syncs.Closed(*all.back());
+            }
+        }
+        AtomicOutput* failed = AtomicOutput::CommitAll(all);
+        EXPECT_EQ(failed, oneLost ? all[kLost] : nullptr);
+        if (failed) {
+            EXPECT_EQ(failed->ErrorNumber(), ENOENT);
+        }
+        outputs.clear();
+        for (size_t index = 0; index < names.size(); ++index) {
+            if (index == kLost)
+                continue;
+            const std::string path = dir.File(names[index]);
+            if (!oneLost)
+                EXPECT_EQ(SmfBuilder::ReadFileBytes(path), content(index)) << path;
+            else if (index == 0 || index == 4)
+                EXPECT_EQ(SmfBuilder::ReadFileBytes(path), kOld) << path;
+            else
+                EXPECT_FALSE(fs::exists(path)) << path;
+        }
+        const Names expected =
+            oneLost ? Names{"0.mid", "4.mid", "moved"} : Names{"0.mid", "1.mid", "3.mid", "4.mid", "away"};
+        EXPECT_EQ(dir.Names(), expected);
+        if (!oneLost) {
+            EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("away/lost.mid")), content(kLost));
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // WriteBehind: the blocks reach the file in the order given, at their offsets, whatever their sizes;
-// a failed write is reported with the system's reason, and nothing after it is taken for written.
+// a failed write is reported with the system's reason, and nothing after it is taken for written;
+// one WriteBehind lent to files in turn keeps them apart.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -96,6 +97,44 @@ TEST(WriteBehindTest, AFailedBlockIsReportedWithItsReasonAndLaterBytesAreRefused
     EXPECT_EQ(errno, EBADF);
     close(file.descriptor);
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("in")), Pattern(10, 0));
+}
+
+// Files written one after the other through one lent WriteBehind: each gets its own bytes only, and
+// a file that failed leaves no failure to the next.
+TEST(WriteBehindTest, ALentWriteBehindServesEachFileInTurn)
+{
+    TempDir dir;
+    const size_t size = 2 * WriteBehind::kBlockSize + 300;
+    const struct {
+        const char* name;
+        bool writable;
+    } files[] = {{"first", true}, {"lost", false}, {"third", true}, {"fourth", true}};
+    WriteBehindLender lender;
+    const WriteBehind* lent = nullptr;
+    for (unsigned index = 0; index < 4; ++index) {
+        SCOPED_TRACE(files[index].name);
+        const std::string path = dir.File(files[index].name);
+        SmfBuilder::WriteFileBytes(path, {});
+        OutputFile file;
+        file.descriptor = open(path.c_str(), files[index].writable ? O_WRONLY : O_RDONLY);
+        ASSERT_GE(file.descriptor, 0);
+        std::unique_ptr<WriteBehind> behind = lender.Lend(file);
+        ASSERT_NE(behind, nullptr);
+        if (lent) {
+            EXPECT_EQ(behind.get(), lent);  // one thread and one pair of blocks for all
+        }
+        lent = behind.get();
+        const Bytes bytes = Pattern(size, index);
+        const bool taken = behind->Write(reinterpret_cast<const char*>(bytes.data()), bytes.size(), 0);
+        EXPECT_EQ(taken && behind->Finish(), files[index].writable);
+        lender.TakeBack(std::move(behind));
+        close(file.descriptor);
+    }
+    for (unsigned index = 0; index < 4; ++index) {
+        EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File(files[index].name)),
+                  files[index].writable ? Pattern(size, index) : Bytes())
+            << files[index].name;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/BlockCopier.h"
+#include "engine/OwnBytesRun.h"
 #include "tests/engine/CopierTestCopy.h"
 #include "tests/engine/WriterTestBytes.h"
 #include "tests/support/Dice.h"
@@ -79,6 +80,9 @@ TEST(CopierBlocks, SameBytesAsTheEventByEventCopy)
         {"notes as the writer writes them", {0x00, 0x97, 0x3C, 0x64, 0x10, 0x3C, 0x00, 0x00, 0x87, 0x3E, 0x40}},
         {"a silent note-off after a note-on", {0x00, 0x97, 0x3C, 0x64, 0x10, 0x87, 0x3C, 0x00}},
         {"a silent note-on after a controller", {0x00, 0xB7, 0x07, 0x64, 0x10, 0x97, 0x3C, 0x00}},
+        {"a silent note-off after another channel's note-on", {0x00, 0x97, 0x3C, 0x64, 0x10, 0x88, 0x3C, 0x00}},
+        {"a silent note-on after a note-off", {0x00, 0x87, 0x3C, 0x40, 0x10, 0x97, 0x3C, 0x00, 0x00, 0x3E, 0x00}},
+        {"one-byte messages", {0x00, 0xC7, 0x05, 0x00, 0xD7, 0x40, 0x81, 0x00, 0xC7, 0x06, 0x00, 0x97, 0x3C, 0x64}},
         {"controllers under running status", {0x00, 0xB7, 0x07, 0x64, 0x00, 0x0A, 0x40, 0x00, 0x97, 0x3C, 0x64}},
         {"a note status written again", {0x00, 0x97, 0x3C, 0x64, 0x00, 0x97, 0x3E, 0x64}},
         {"a delta with a leading zero group", {0x00, 0x97, 0x3C, 0x64, 0x80, 0x10, 0x3E, 0x64}},
@@ -104,6 +108,54 @@ TEST(CopierBlocks, PitchBendRangesReachTheirCallback)
     copier.SetWriter(&writer);
     EXPECT_TRUE(copier.ReadFile());
     EXPECT_EQ(copier.ranges, 2);
+}
+
+// Where a run of events taken as they stand ends: before the first event the writer would write
+// otherwise, given its last status, or one the run leaves to the event-by-event copy.
+TEST(CopierBlocks, OwnBytesRunsStopWhereTheWriterWritesOtherwise)
+{
+    struct RunCase {
+        const char* what;
+        int running;
+        Bytes events;
+        size_t taken;  // bytes
+        uint32_t ticks;
+        int status;     // after the run
+        int lastEvent;  // offset of the last event taken, after its delta; -1 for none
+    };
+    const std::vector<RunCase> cases = {
+        {"every kind as the writer writes it",
+         0x97,
+         {0x01, 0x3C, 0x64, 0x02, 0x87, 0x3C, 0x40, 0x03, 0xB7, 0x07, 0x64, 0x04, 0xA7,
+          0x3C, 0x10, 0x06, 0xE7, 0x00, 0x40, 0x07, 0x97, 0x3C, 0x64, 0x00, 0x3C, 0x00},
+         26,
+         23,
+         0x97,
+         24},
+        {"a silent note-on after a note-on of another channel", 0x98, {0x00, 0x97, 0x3C, 0x00}, 4, 0, 0x97, 1},
+        {"a silent note-off after a controller", 0xB7, {0x00, 0x87, 0x3C, 0x00}, 4, 0, 0x87, 1},
+        {"a note status written again", 0x97, {0x00, 0x97, 0x3C, 0x64}, 0, 0, 0x97, -1},
+        {"a controller under running status", 0xB7, {0x00, 0x07, 0x64}, 0, 0, 0xB7, -1},
+        {"key pressure under running status", 0xA7, {0x00, 0x3C, 0x10}, 0, 0, 0xA7, -1},
+        {"a silent note-off after a note-on of another channel", 0x98, {0x00, 0x87, 0x3C, 0x00}, 0, 0, 0x98, -1},
+        {"a silent note-on after a note-off", 0x87, {0x00, 0x97, 0x3C, 0x00}, 0, 0, 0x87, -1},
+        {"a silent note-on after a pitch bend", 0xE7, {0x05, 0x97, 0x3C, 0x00}, 0, 0, 0xE7, -1},
+        {"a two-byte delta", 0x97, {0x81, 0x00, 0x3C, 0x64}, 0, 0, 0x97, -1},
+        {"a delta with a leading zero group", 0x97, {0x80, 0x00, 0x3C, 0x64}, 0, 0, 0x97, -1},
+        {"an RPN MSB", 0xB7, {0x00, 0xB7, 0x07, 0x64, 0x00, 0xB7, 0x65, 0x00}, 4, 0, 0xB7, 1},
+        {"a meta event", 0x97, {0x00, 0x3C, 0x64, 0x00, 0xFF, 0x01, 0x00}, 3, 0, 0x97, 1},
+        {"a data byte with its top bit", 0x97, {0x00, 0x3C, 0x64, 0x00, 0xB7, 0x07, 0x80}, 3, 0, 0x97, 1},
+        {"a one-byte message", 0x97, {0x00, 0x3C, 0x64, 0x00, 0xC7, 0x05, 0x00, 0xD7, 0x10}, 3, 0, 0x97, 1},
+    };
+    for (const RunCase& c : cases) {
+        Bytes bytes = c.events;
+        bytes.resize(bytes.size() + kOwnEventBytes);
+        const OwnBytesRun run = TakeOwnBytes(bytes.data(), bytes.data() + c.events.size(), c.running);
+        EXPECT_EQ(run.end - bytes.data(), static_cast<ptrdiff_t>(c.taken)) << c.what;
+        EXPECT_EQ(run.ticks, c.ticks) << c.what;
+        EXPECT_EQ(run.status, c.status) << c.what;
+        EXPECT_EQ(run.lastEvent ? run.lastEvent - bytes.data() : -1, c.lastEvent) << c.what;
+    }
 }
 
 // Long tracks: runs cross window and percentage boundaries, and copies run with running status off too.

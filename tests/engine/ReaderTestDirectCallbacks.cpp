@@ -8,27 +8,41 @@
 
 namespace {
 
+// How often the events of a track have their status byte: the quick loop decodes each mix its
+// own way, and a track whose mix changes midway changes the way too.
+enum class Mix {
+    Shared,         // running status where the status repeats, mostly
+    StatusBytes,    // a status byte on each event
+    RunningStatus,  // one channel, nearly all note ons: running status nearly always
+    Changing        // each of the three above for a stretch, in turn
+};
+
 // A track of every kind of channel message in random order, with running status, an occasional
 // text event and system exclusive message, and pitch-bend-range sequences: several windows long.
-Bytes MixedTrack(int events)
+Bytes MixedTrack(int events, Mix mix)
 {
     static const int kControllers[] = {0, 1, 7, 10, 11, 64, 91, 93, 100, 101, 6, 16, 121};
     Dice dice(7);
     Bytes track;
     int running = -1;
+    Mix now = mix;
     auto put = [&](int delta, int status, Bytes data) {
         Bytes event = VarLen(static_cast<uint32_t>(delta));
-        if (status != running || dice.Roll(8) == 0)
+        if (status != running || now == Mix::StatusBytes || (now == Mix::Shared && dice.Roll(8) == 0))
             event.push_back(static_cast<unsigned char>(status));
         running = status;
         event.insert(event.end(), data.begin(), data.end());
         track.insert(track.end(), event.begin(), event.end());
     };
     for (int i = 0; i < events; ++i) {
-        int channel = dice.Roll(3);
+        if (mix == Mix::Changing)
+            now = static_cast<Mix>(i / 700 % 3);
+        bool oneChannel = now == Mix::RunningStatus;
+        int channel = oneChannel ? 0 : dice.Roll(3);
         int delta = dice.Roll(4) == 0 ? dice.Roll(300) : 0;
         unsigned char value = static_cast<unsigned char>(dice.Roll(128));
-        switch (dice.Roll(12)) {
+        int kind = oneChannel && dice.Roll(30) != 0 ? 11 : dice.Roll(12);
+        switch (kind) {
         case 0:
             put(delta, 0xB0 | channel, {static_cast<unsigned char>(kControllers[dice.Roll(13)]), value});
             break;
@@ -55,7 +69,8 @@ Bytes MixedTrack(int events)
             running = -1;
             break;
         default:
-            put(delta, (dice.Roll(2) ? 0x90 : 0x80) | channel, {static_cast<unsigned char>(36 + dice.Roll(48)), value});
+            put(delta, (oneChannel || dice.Roll(2) ? 0x90 : 0x80) | channel,
+                {static_cast<unsigned char>(36 + dice.Roll(48)), value});
             break;
         }
     }
@@ -140,11 +155,11 @@ template <class Reader> std::pair<bool, std::vector<std::string>> ReadMoving(con
     return {ok, reader.Texts()};
 }
 
-TEST(ReaderQuickLoop, ReportsWhatTheGeneralLoopDoesWhateverTheCallbacksDo)
+// The quick loop, with virtual and with direct callbacks, against the general loop on the file at
+// path, each callback moving the reader in its own way. everyMoveShows: each move changes what is
+// reported (a move of running status shows only where running status is used).
+void ExpectQuickLoopAsGeneralLoop(const std::string& path, bool everyMoveShows)
 {
-    TempDir dir;
-    std::string path = dir.File("mixed.mid");
-    SmfBuilder::WriteFileBytes(path, SmfBuilder().Header(0, 1, 96).Track(MixedTrack(3000)).Build());
     const struct {
         Move move;
         int at;
@@ -166,7 +181,7 @@ TEST(ReaderQuickLoop, ReportsWhatTheGeneralLoopDoesWhateverTheCallbacksDo)
     for (const auto& c : cases) {
         SCOPED_TRACE("move " + std::to_string(static_cast<int>(c.move)) + " at " + std::to_string(c.at));
         auto expected = ReadMoving<OneByOneMovingReader>(path, c.move, c.at);
-        if (c.move != Move::None && c.move != Move::PeekFarInDelta) {
+        if (everyMoveShows && c.move != Move::None && c.move != Move::PeekFarInDelta) {
             EXPECT_NE(expected.second, unmoved.second);  // the move shows (a peek moves only the window)
         }
         auto virtualCalls = ReadMoving<VirtualMovingReader>(path, c.move, c.at);
@@ -176,6 +191,17 @@ TEST(ReaderQuickLoop, ReportsWhatTheGeneralLoopDoesWhateverTheCallbacksDo)
         EXPECT_EQ(direct.first, expected.first);
         EXPECT_EQ(direct.second, expected.second);
         EXPECT_GT(expected.second.size(), c.move == Move::None ? 5000u : 10u);
+    }
+}
+
+TEST(ReaderQuickLoop, ReportsWhatTheGeneralLoopDoesWhateverTheCallbacksDo)
+{
+    TempDir dir;
+    for (Mix mix : {Mix::Shared, Mix::StatusBytes, Mix::RunningStatus, Mix::Changing}) {
+        SCOPED_TRACE("mix " + std::to_string(static_cast<int>(mix)));
+        std::string path = dir.File("mixed.mid");
+        SmfBuilder::WriteFileBytes(path, SmfBuilder().Header(0, 1, 96).Track(MixedTrack(3000, mix)).Build());
+        ExpectQuickLoopAsGeneralLoop(path, mix == Mix::Shared);
     }
 }
 

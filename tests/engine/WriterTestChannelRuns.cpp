@@ -1,6 +1,6 @@
-// Writer tests: WriteChannelMessageAfter, the quick loops' step, against AddDelta and
-// WriteChannelMessage called apart: the same bytes and the same huge-pause reports, on a table of
-// deltas and messages and on long random runs that cross the write window.
+// Writer tests: WriteChannelMessageAfter, the quick loops' step, and the Appender's Put against
+// AddDelta and WriteChannelMessage called apart: the same bytes and the same huge-pause reports, on a
+// table of deltas and messages and on long random runs that cross the write window.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -28,13 +28,40 @@ public:
     std::vector<uint32_t> pauses;
 };
 
+enum class Way { Apart, InOneStep, Appended };
+
 struct Written {
     std::string bytes;
     std::vector<uint32_t> pauses;
+    uint32_t trackTime = 0;
 };
 
-// The file's bytes after the steps, written in one step each or with the calls apart.
-Written WriteSteps(const std::vector<Step>& steps, bool inOneStep)
+// The steps in one of the ways. Appended: through an appender wherever it can take them (no pending
+// ticks, a delta below the huge pause, room), with the writer's own calls between its runs.
+void WriteStep(PauseRecorder& writer, MidiWriter::Appender& appender, const Step& step, Way way)
+{
+    const Message& m = step.message;
+    if (way == Way::Appended) {
+        if (step.pending == 0 && step.ticks < MidiWriter::kHugePause && appender.HasRoom()) {
+            appender.Put(step.ticks, m.status, m.data0, m.data1);
+            return;
+        }
+        writer.EndAppend(appender);
+    }
+    if (step.pending != 0)
+        writer.AddDelta(step.pending);
+    if (way == Way::Apart) {
+        writer.AddDelta(step.ticks);
+        writer.WriteChannelMessage(m.status, m.data0, m.data1);
+    } else {
+        writer.WriteChannelMessageAfter(step.ticks, m.status, m.data0, m.data1);
+    }
+    if (way == Way::Appended)
+        appender = writer.BeginAppend();
+}
+
+// The file's bytes after the steps, and the track time each way leaves.
+Written WriteSteps(const std::vector<Step>& steps, Way way)
 {
     TempDir dir;
     std::string path = dir.File("out.mid");
@@ -43,18 +70,12 @@ Written WriteSteps(const std::vector<Step>& steps, bool inOneStep)
         PauseRecorder writer(path.c_str());
         writer.WriteHeader(0, 1, 96);
         writer.BeginTrack();
-        for (const Step& step : steps) {
-            if (step.pending != 0)
-                writer.AddDelta(step.pending);
-            const Message& m = step.message;
-            if (inOneStep) {
-                writer.WriteChannelMessageAfter(step.ticks, m.status, m.data0, m.data1);
-            } else {
-                writer.AddDelta(step.ticks);
-                writer.WriteChannelMessage(m.status, m.data0, m.data1);
-            }
-        }
+        MidiWriter::Appender appender = way == Way::Appended ? writer.BeginAppend() : MidiWriter::Appender();
+        for (const Step& step : steps)
+            WriteStep(writer, appender, step, way);
+        writer.EndAppend(appender);
         written.pauses = writer.pauses;
+        written.trackTime = writer.trackTime;
     }
     written.bytes = Hex(SmfBuilder::ReadFileBytes(path));
     return written;
@@ -62,10 +83,13 @@ Written WriteSteps(const std::vector<Step>& steps, bool inOneStep)
 
 void ExpectSameAsApart(const std::vector<Step>& steps, const std::string& what)
 {
-    Written apart = WriteSteps(steps, false);
-    Written inOneStep = WriteSteps(steps, true);
-    EXPECT_EQ(inOneStep.bytes, apart.bytes) << what;
-    EXPECT_EQ(inOneStep.pauses, apart.pauses) << what;
+    Written apart = WriteSteps(steps, Way::Apart);
+    for (Way way : {Way::InOneStep, Way::Appended}) {
+        Written written = WriteSteps(steps, way);
+        EXPECT_EQ(written.bytes, apart.bytes) << what;
+        EXPECT_EQ(written.pauses, apart.pauses) << what;
+        EXPECT_EQ(written.trackTime, apart.trackTime) << what;
+    }
 }
 
 const Message kMessages[] = {{0x93, 60, 100}, {0x83, 60, 0},  {0x83, 61, 64}, {0x93, 60, 0}, {0x92, 62, 1},

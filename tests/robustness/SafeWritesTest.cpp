@@ -212,6 +212,42 @@ TEST(SafeWrites, SongSplitOutOfRoomReportsOnceAndWritesNoSong)
     EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File("song1.mid")), kOldContent);
 }
 
+// Two songs long enough to be synced while the next one is written, then one that cannot be
+// written whole: the run fails with one report, no song of it takes its name, every old song file
+// keeps its content, and no temporary stays.
+TEST(SafeWrites, SongSplitKeepsEveryOldSongWhenALaterLongSongFails)
+{
+    constexpr int kSyncedNotes = 140000;  // about 1.2 MB a song
+    constexpr int kLostNotes = 250000;    // about 2.2 MB, past the limit
+    TempDir dir;
+    SmfBuilder songs;
+    songs.Header(kFormat2, -1, fixtures::kDivision);
+    for (const int notes : {kSyncedNotes, kSyncedNotes, kLostNotes}) {
+        Bytes events;
+        for (int i = 0; i < notes; ++i) {
+            const Bytes note = fixtures::Note(i % 16, 36 + i % 48);
+            events.insert(events.end(), note.begin(), note.end());
+        }
+        songs.Track(Concat({events, EndOfTrack()}));
+    }
+    songs.WriteTo(dir.File("in.mid"));
+    const Names names = {"in.mid", "song1.mid", "song2.mid", "song3.mid"};
+    for (size_t song = 1; song < names.size(); ++song)
+        SmfBuilder::WriteFileBytes(dir.File(names[song]), kOldContent);
+    std::pair<int, std::string> run;
+    {
+        FileSizeLimit disk(1700 * 1024);
+        run = RunTool(songsplt_main, {"songsplt", "-q", "-prefix", dir.File("song"), dir.File("in.mid")});
+    }
+    EXPECT_EQ(run.first, 1);
+    EXPECT_EQ(run.second, "writing " + dir.File("song1.mid") + "\nwriting " + dir.File("song2.mid") + "\nwriting " +
+                              dir.File("song3.mid") + "\nerror: write error on " + dir.File("song3.mid") +
+                              ": File too large\n");
+    EXPECT_EQ(dir.Names(), names);
+    for (size_t song = 1; song < names.size(); ++song)
+        EXPECT_EQ(SmfBuilder::ReadFileBytes(dir.File(names[song])), kOldContent) << names[song];
+}
+
 TEST(SafeWrites, OutputsThatCannotBeSeekedAreNamedSo)
 {
     TempDir dir;
