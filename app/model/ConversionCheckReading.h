@@ -16,6 +16,9 @@ namespace conversion_check {
 
 using namespace MidiBytes;
 
+enum class StatusForm;
+struct BatchRun;
+
 // Longer events are compared by their length and a hash of their bytes, so memory stays bounded.
 constexpr unsigned kLongestKeptEvent = 64 * 1024;
 constexpr unsigned kShownBytes = 12;
@@ -160,6 +163,7 @@ private:
     // its length's bytes and more.
     static constexpr unsigned kShortestPeek = 16;
     void DecodeBatch();
+    template <StatusForm form> bool DecodeRun(BatchRun& run);
     void UseWindow(unsigned size);
     void KeepShort(unsigned status)
     {
