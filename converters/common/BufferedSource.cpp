@@ -3,12 +3,12 @@
 
 #include <new>
 
-BufferedSource::BufferedSource(const char* path)
-    : m_buffer(new (std::nothrow) char[kBufferSize]), m_file(path ? std::fopen(path, "rb") : nullptr)
+BufferedSource::BufferedSource(const char* path, size_t bufferSize)
+    : m_buffer(path ? new (std::nothrow) char[bufferSize] : nullptr), m_file(path ? std::fopen(path, "rb") : nullptr)
 {
     // Without the buffer the handle keeps its own, smaller one.
     if (m_file && m_buffer)
-        std::setvbuf(m_file, m_buffer.get(), _IOFBF, kBufferSize);
+        std::setvbuf(m_file, m_buffer.get(), _IOFBF, bufferSize);
 }
 
 BufferedSource::~BufferedSource()

@@ -8,7 +8,10 @@
 
 class BufferedSource {
 public:
-    explicit BufferedSource(const char* path);
+    static constexpr size_t kBufferSize = 64 * 1024;
+
+    // bufferSize: the stdio buffer's; many sources open at once may each take less.
+    explicit BufferedSource(const char* path, size_t bufferSize = kBufferSize);
     ~BufferedSource();
     BufferedSource(const BufferedSource&) = delete;
     BufferedSource& operator=(const BufferedSource&) = delete;
@@ -17,7 +20,6 @@ public:
     FILE* Handle() const { return m_file; }
 
 private:
-    static constexpr size_t kBufferSize = 64 * 1024;
     std::unique_ptr<char[]> m_buffer;  // outlives the handle that reads into it
     FILE* m_file = nullptr;
 };

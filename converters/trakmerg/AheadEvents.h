@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 struct AheadEvent {
     int64_t nextTime;  // the time of the track's next event
@@ -17,19 +18,34 @@ struct AheadEvent {
 
 class AheadEvents {
 public:
-    static constexpr int kCapacity = 32;
+    static constexpr int kCapacity = 64;
 
     bool Empty() const { return m_next == m_end; }
+    int Size() const { return static_cast<int>(m_end - m_next); }
+    // The events in the track's order, Size() of them from the next one on.
+    const AheadEvent* Next() const { return m_next; }
+    // The last event decoded; not Empty.
+    const AheadEvent& Last() const { return m_end[-1]; }
     // The next event in the track's order; not Empty.
     const AheadEvent& Take() { return *m_next++; }
+    // The next count events are written; count is at most Size().
+    void Skip(int count) { m_next += count; }
 
-    // For the decoding: the room, then how many events it holds from the first on.
-    AheadEvent* Room() { return m_events.data(); }
-    void Filled(int count)
+    // For the decoding: the room after the events held, which move to the front, then how many
+    // events were added there.
+    AheadEvent* Room()
     {
-        m_next = m_events.data();
-        m_end = m_next + count;
+        AheadEvent* const front = m_events.data();
+        if (m_next != front) {
+            const int size = Size();
+            std::memmove(front, m_next, sizeof(AheadEvent) * static_cast<unsigned>(size));
+            m_next = front;
+            m_end = front + size;
+        }
+        return m_end;
     }
+    int RoomSize() const { return static_cast<int>(m_events.data() + kCapacity - m_end); }
+    void Added(int count) { m_end += count; }
 
     AheadEvents() = default;
     AheadEvents(const AheadEvents&) = delete;
@@ -37,6 +53,6 @@ public:
 
 private:
     std::array<AheadEvent, kCapacity> m_events;
-    const AheadEvent* m_next = nullptr;
-    const AheadEvent* m_end = nullptr;
+    AheadEvent* m_next = m_events.data();
+    AheadEvent* m_end = m_events.data();
 };

@@ -17,8 +17,12 @@ public:
     // Before Start, in ascending track order: a track and the time of its next event. Tracks are
     // named by the order they were added in, from 0.
     void Add(int64_t time) { m_times[m_count++] = time; }
-    // Plays every match once.
+    // Plays every match once; again after tracks were placed or finished.
     void Start() { Rebuild(); }
+    // For a merge that moves several tracks at once: a track's next time, or its end, which count
+    // from the next Start.
+    void Place(int track, int64_t time) { m_times[track] = time; }
+    void Finish(int track) { m_times[track] = kNoTime; }
 
     bool Empty() const { return m_first >= kFinished; }
     int First() const { return static_cast<int>(m_first & kTrackMask); }
@@ -78,7 +82,7 @@ private:
         m_base = 0;
         if (m_count > 0)
             m_base = *std::min_element(m_times.begin(), m_times.begin() + m_count);
-        std::array<uint64_t, 2 * kCapacity> keys{};
+        std::array<uint64_t, 2 * kCapacity> keys;  // every one read below is written first
         for (int track = 0; track < m_count; ++track) {
             uint64_t finished = kFinished | static_cast<uint64_t>(track);
             keys[m_count + track] = m_times[track] == kNoTime ? finished : KeyOf(m_times[track], track);

@@ -3,16 +3,20 @@
 // events are decoded ahead, a track at a time, and written from there.
 #include "converters/trakmerg/TrackMerge.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "converters/common/AtomicOutput.h"
 #include "converters/common/ConverterProgress.h"
 #include "converters/common/ConverterReports.h"
 #include "converters/common/NewOwned.h"
+#include "converters/trakmerg/MergeBatch.h"
 #include "converters/trakmerg/PendingTracks.h"
+#include "converters/trakmerg/TrackCursor.h"
 #include "converters/trakmerg/TrackMergeReader.h"
 #include "converters/trakmerg/TrackMergeScanner.h"
 #include "converters/trakmerg/TrackMergeState.h"
@@ -22,6 +26,10 @@
 namespace {
 
 constexpr int kMaxTracks = PendingTracks::kCapacity;
+// A batch that takes fewer events than this per pending track is small; after one, the merge goes a
+// turn at a time until this many bytes per track are done.
+constexpr int kSmallBatchPerTrack = 4;
+constexpr int kBytesAfterSmallBatch = 64;
 
 enum class Step {
     Merged,          // the event is written and its track has moved on
@@ -77,10 +85,15 @@ void AddTicks(int64_t ticks)
 
 // Track k's reader. Each reads through a handle of its own, so that a window moving on finds the
 // handle where it left it and reads on with no seek; a shared handle would be moved by every other
-// track in between. The scanner's handle, shared, when the file cannot be opened once more.
+// track in between. The scanner's handle, shared, when the file cannot be opened once more. The
+// handles' stdio buffers share kReadBuffers: a few tracks read in large pieces, many in 4 KB ones.
 std::unique_ptr<TrackMergeReader> NewTrackReader(const char* sourcePath, int k)
 {
-    auto reader = NewOwned<TrackMergeReader>(sourcePath, nullptr, k + 1);
+    constexpr size_t kReadBuffers = 1024 * 1024;
+    constexpr size_t kSmallestBuffer = 4096;
+    const size_t share = kReadBuffers / static_cast<size_t>(mergeState.trackCount);
+    const size_t bufferSize = std::clamp(share, kSmallestBuffer, BufferedSource::kBufferSize);
+    auto reader = NewOwned<TrackMergeReader>(sourcePath, nullptr, k + 1, bufferSize);
     if (reader && !reader->File())
         reader = NewOwned<TrackMergeReader>(sourcePath, mergeState.scanner->File(), k + 1);
     return reader;
@@ -111,16 +124,6 @@ bool PlaceTrackReaders(const char* sourcePath)
     return true;
 }
 
-// One track in the merge: its next event comes at time, the first of ahead or, when that is empty,
-// the one its reader stands at.
-struct TrackCursor {
-    TrackMergeReader* reader;
-    int end;  // where the track's data ends
-    int number;
-    int64_t time;
-    AheadEvents ahead;
-};
-
 // Merges events decoded ahead for as long as the first track has one, while bytesDone stays below
 // until (the percentage's next change); then the caller takes the next turn the general way. Each
 // turn is MergeAll's, with the percentage unchanged and AddTicks a single delta: an event decoded
@@ -150,12 +153,55 @@ void MergeAheadEvents(std::array<TrackCursor, kMaxTracks>& tracks, PendingTracks
         done += event.moved;
         if (event.endsTrack) {
             mergeState.trackReaders[track.number].reset();
+            track.reader = nullptr;
             pending.RemoveFirst();
         } else if (event.nextTime != time) {
             pending.FirstMovedTo(event.nextTime);
         }
     }
     lastTime = last;
+    bytesDone = done;
+}
+
+// Writes the events of a batch, in its order, with the percentage checked before each as in every
+// other turn: the events up to its next change go through one appender, which the rare event it
+// cannot take (a huge pause, no room left) leaves for the writer's own call. A batch's times are
+// less than four-byte deltas apart, as MergeAheadEvents' are.
+void WriteBatch(const MergeBatch& batch, int count, PercentageReport& percentage, int64_t& lastTime, int64_t& bytesDone)
+{
+    MidiWriter& writer = *mergeState.writer;
+    const uint64_t* events = batch.Events();
+    int64_t last = lastTime - batch.Base();
+    int64_t done = bytesDone;
+    int64_t until = percentage.Until();
+    for (int from = 0; from < count;) {
+        if (done >= until) {
+            percentage.Update(done);
+            until = percentage.Until();
+        }
+        int to = from;
+        while (to < count && done < until)
+            done += MergeBatch::MovedOf(events[to++]);
+        MidiWriter::Appender appender = writer.BeginAppend();
+        for (; from < to; ++from) {
+            const uint64_t event = events[from];
+            const int64_t time = MergeBatch::TimeOf(event);
+            const auto ticks = static_cast<uint32_t>(time - last);
+            last = time;
+            const int status = MergeBatch::StatusOf(event);
+            const int data0 = MergeBatch::Data0Of(event);
+            const int data1 = MergeBatch::Data1Of(event);
+            if (ticks < MidiWriter::kHugePause && appender.HasRoom()) {
+                appender.Put(ticks, status, data0, data1);
+                continue;
+            }
+            writer.EndAppend(appender);
+            writer.WriteChannelMessageAfter(ticks, status, data0, data1);
+            appender = writer.BeginAppend();
+        }
+        writer.EndAppend(appender);
+    }
+    lastTime = last + batch.Base();
     bytesDone = done;
 }
 
@@ -233,6 +279,12 @@ Step MergeAll()
     PercentageReport percentage;
     int64_t bytesDone = m.bytesDone;
     int64_t lastTime = 0;
+    // -exact delivers every event to its reader's records, so it merges a turn at a time. So does a
+    // merge without the batch's room, and one whose last batch was small for its tracks, for a while.
+    std::unique_ptr<MergeBatch> batch;
+    if (!m.exact)
+        batch = NewOwned<MergeBatch>();
+    int64_t batchFrom = batch ? 0 : INT64_MAX;  // bytes done from which batches are taken
     for (;;) {
         percentage.Update(bytesDone);
         if (pending.Empty())
@@ -241,7 +293,16 @@ Step MergeAll()
         if (track.ahead.Empty())
             track.reader->DecodeAhead(track.end, track.time, track.ahead);
         if (!track.ahead.Empty()) {
-            MergeAheadEvents(tracks, pending, lastTime, bytesDone, percentage.Until());
+            if (bytesDone >= batchFrom) {
+                int taken = batch->Take(tracks.data(), count, pending);
+                WriteBatch(*batch, taken, percentage, lastTime, bytesDone);
+                // A batch costs a little per track: when it took few events for them, the tracks'
+                // next times lie close together, and turns are cheaper for a while.
+                if (taken < batch->TracksLeft() * kSmallBatchPerTrack)
+                    batchFrom = bytesDone + batch->TracksLeft() * kBytesAfterSmallBatch;
+            } else {
+                MergeAheadEvents(tracks, pending, lastTime, bytesDone, std::min(percentage.Until(), batchFrom));
+            }
             continue;
         }
         AddTicks(track.time - lastTime);
@@ -254,6 +315,7 @@ Step MergeAll()
         bytesDone += moved;
         if (done) {
             m.trackReaders[track.number].reset();
+            track.reader = nullptr;
             pending.RemoveFirst();
         } else if (track.time != lastTime) {
             pending.FirstMovedTo(track.time);

@@ -19,8 +19,9 @@ bool NeedsRefresh(int32_t trackValue, int32_t channelValue)
 
 }  // namespace
 
-TrackMergeReader::TrackMergeReader(const char* sourcePath, FILE* file, int number)
-    : MidiReader(sourcePath, file, ReadWindowed)
+TrackMergeReader::TrackMergeReader(const char* sourcePath, FILE* file, int number, size_t bufferSize)
+    : BufferedSource(file ? nullptr : sourcePath, bufferSize),
+      MidiReader(sourcePath, file ? file : Handle(), ReadWindowed)
 {
     flags = GenericControllers | GenericMeta | GenericSysex;
     trackNumber = number;

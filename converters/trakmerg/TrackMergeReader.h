@@ -3,22 +3,24 @@
 // events it can also decode ahead, for the merge to write at their turns.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "converters/common/BufferedSource.h"
 #include "converters/trakmerg/AheadEvents.h"
 #include "converters/trakmerg/ChannelState.h"
 #include "converters/trakmerg/UsedNumbers.h"
 #include "engine/MidiReader.h"
 
-class TrackMergeReader final : public MidiReader {
+class TrackMergeReader final : private BufferedSource, public MidiReader {
 public:
     // An end-of-track event as it stands in a track: meta status, type, length 0.
     static constexpr unsigned char kEndOfTrack[] = {MidiBytes::kMeta, MidiBytes::kMetaEndOfTrack, 0x00};
 
-    // Reads through its own window over a handle of its own, or over file (shared, not owned) when
-    // given. number (from 1) names the track in the reader's warnings.
-    TrackMergeReader(const char* sourcePath, FILE* file, int number);
+    // Reads through its own window over a handle of its own with a stdio buffer of bufferSize, or
+    // over file (shared, not owned) when given. number (from 1) names the track in the reader's warnings.
+    TrackMergeReader(const char* sourcePath, FILE* file, int number, size_t bufferSize = kBufferSize);
 
     // "error: %s\n" on standard output; stops reading.
     void Error(const char* message) override;
@@ -44,8 +46,8 @@ public:
     void OnSysexInFile(FILE* file, int offset, unsigned length) override;
     void OnSysex(unsigned length, const unsigned char* data) override;
 
-    // Decodes the common events from position on into ahead, as many as it holds: channel messages
-    // with sound data bytes, the first at time, each with the time of the next. Stops before any
+    // Decodes the common events from position on into ahead, after those it holds, as many as it has
+    // room for: channel messages with sound data bytes, the first at time, each with the time of the next. Stops before any
     // other event, before one that reaches trackEnd, after one that an end of track follows at a zero
     // delta, and where the window runs out. The reader then stands where reading those events and
     // deltas one at a time would have left it; nothing is delivered. Returns the events decoded.

@@ -11,20 +11,26 @@ int TrackMergeReader::DecodeAhead(int trackEnd, int64_t time, AheadEvents& ahead
     // An event's bytes, the longest delta after it and the look for an end of track there.
     constexpr int kRoom = 3 + 4 + sizeof kEndOfTrack;
     AheadEvent* const events = ahead.Room();
-    const unsigned char* const window = buffer;
-    const int offset = windowOffset;
-    const int lastStart = offset + static_cast<int>(windowLength) - kRoom;
+    const int capacity = ahead.RoomSize();
+    int offset = windowOffset;
+    int lastStart = offset + static_cast<int>(windowLength) - kRoom;
     int count = 0;
     int at = position;
     int running = runningStatus;
     int lastAt = eventStart;
     unsigned lastSize = varLenSize;
-    if (at < offset) {
-        ahead.Filled(0);
+    if (at < offset)
         return 0;
-    }
-    while (count < AheadEvents::kCapacity && at <= lastStart) {
-        const unsigned char* bytes = window + (at - offset);
+    while (count < capacity) {
+        // The window moves on here, once in many events, so that a run does not stop at its end;
+        // where it cannot, the general way reads on and reports.
+        if (at > lastStart) {
+            if (at + kRoom > trackEnd || !Window(at, kRoom))
+                break;
+            offset = windowOffset;
+            lastStart = offset + static_cast<int>(windowLength) - kRoom;
+        }
+        const unsigned char* bytes = buffer + (at - offset);
         int first = bytes[0];
         int statusBytes = first >> 7;  // 0 under running status
         int status = EventStatus(first, running);
@@ -62,7 +68,7 @@ int TrackMergeReader::DecodeAhead(int trackEnd, int64_t time, AheadEvents& ahead
     runningStatus = running;
     eventStart = lastAt;
     varLenSize = lastSize;
-    ahead.Filled(count);
+    ahead.Added(count);
     return count;
 }
 

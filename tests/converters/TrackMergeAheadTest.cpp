@@ -251,11 +251,18 @@ INSTANTIATE_TEST_SUITE_P(
                   5},
         AheadCase{"more_events_than_a_run_holds",
                   Concat({Event(0, {0x90, 60, 64}), Repeated(Event(1, {61, 64}), 69), EndOfTrack(0)}),
-                  {32, 32, 6}},
-        // A run stops where the event, its delta and the look for an end of track pass the window.
+                  {64, 6}},
+        // Where the event, its delta and the look for an end of track pass the window, the window
+        // moves on.
         AheadCase{"runs_over_the_window_end",
                   Concat({Event(0, {0x90, 60, 64}), Repeated(Event(1, {61, 64}), 399), EndOfTrack(0)}),
-                  {32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 18, 0, 0, 32, 28}}));
+                  {64, 64, 64, 64, 64, 64, 16}},
+        // Where it cannot, at the end of a file shorter than its track, the general way reads on
+        // and reports.
+        AheadCase{"runs_over_the_end_of_the_file",
+                  Concat({Event(0, {0x90, 60, 64}), Repeated(Event(1, {61, 64}), 399)}),
+                  {64, 64, 64, 64, 64, 64, 18, 0, 0, 0},
+                  5000}));
 
 TEST(TrackMergeAheadTest, RandomTracksGiveWhatTheGeneralWayGives)
 {
