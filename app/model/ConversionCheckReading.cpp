@@ -160,7 +160,7 @@ bool TrackCursor::ReadOn()
             return false;
         // The deltas are read here, not by the track loop: its pause check would end a track early.
         m_time += ReadVarLen();
-        if (abort || ReadEvent(m_end) <= 0 || abort) {
+        if (abort || !ReadOneEvent() || abort) {
             failed = true;
             return false;
         }
@@ -169,9 +169,94 @@ bool TrackCursor::ReadOn()
     return true;
 }
 
+// One event through the reader. A system exclusive message is framed on a peek of as many bytes as
+// the window holds from the message on, which moves the window there (a copy of what it keeps and a
+// read of the rest) for every message. Seen as ending where it ends now, the window has them in
+// place; the framing and the event are the same either way (beyond that end, the message's bytes
+// are read from the file, as those of a message longer than the window are).
+bool TrackCursor::ReadOneEvent()
+{
+    const int64_t held = int64_t{windowOffset} + windowLength - position;
+    const int status = position >= windowOffset && held > 0 ? buffer[position - windowOffset] : -1;
+    if (status != kSysex && status != kSysexEnd)
+        return ReadEvent(m_end) > 0;
+    const unsigned whole = bufferSize;
+    // The peek starts after the status byte.
+    bufferSize = static_cast<unsigned>(std::clamp<int64_t>(held - 1, std::min(kShortestPeek, whole), whole));
+    const bool read = ReadEvent(m_end) > 0;
+    bufferSize = whole;
+    return read;
+}
+
+// How the events of a batch give their status: each its own byte, each under running status, or
+// either. A loop for one form has no dependence on whether the byte after the delta is a status.
+enum class StatusForm { Given, Running, Either };
+
+// A batch being decoded, in registers.
+struct BatchRun {
+    const unsigned char* at;
+    const unsigned char* stop;
+    int running;
+    uint32_t time;
+    unsigned batched;
+};
+
+// Decodes while each event is common and of form: true when it stopped at one of another form,
+// which a loop for either form then goes on from.
+template <StatusForm form> [[gnu::always_inline]] inline bool TrackCursor::DecodeRun(BatchRun& run)
+{
+    while (run.batched < kBatch && run.at < run.stop) {
+        unsigned delta = run.at[0];
+        unsigned size = 1;
+        if (delta & 0x80) {
+            delta &= 0x7F;
+            unsigned byte;
+            do {
+                byte = run.at[size++];
+                delta = delta << 7 | (byte & 0x7F);
+            } while ((byte & 0x80) && size < 4);
+        }
+        if (delta > kLargestDelta)
+            return false;
+        const unsigned char* event = run.at + size;
+        int statusBytes;
+        int status;
+        if constexpr (form == StatusForm::Given) {
+            if (!(event[0] & kStatusBit))
+                return true;
+            statusBytes = 1;
+            status = event[0];
+        } else if constexpr (form == StatusForm::Running) {
+            if (event[0] & kStatusBit)
+                return true;
+            statusBytes = 0;
+            status = run.running;
+        } else {
+            statusBytes = event[0] >> 7;  // 0 under running status
+            status = EventStatus(event[0], run.running);
+        }
+        const unsigned count = ChannelDataBytes(status);
+        const unsigned data0 = event[statusBytes];
+        const unsigned data1 = count == 2 ? event[statusBytes + 1] : 0;
+        if (!IsChannelStatus(status) || ((data0 | data1) & kStatusBit))
+            return false;
+        run.running = status;
+        run.at = event + statusBytes + count;
+        // A note-on of velocity 0 is a note-off (9n less 1 in the kind's digit), with no branch: note-ons
+        // and note-offs come in no order the processor could foresee.
+        const unsigned silentNoteOn = static_cast<unsigned>((status & kMessageMask) == kNoteOn) & (data1 == 0);
+        status -= static_cast<int>(silentNoteOn << 4);
+        run.time += delta;
+        m_batch[run.batched++] = {run.time,
+                                  static_cast<unsigned>(status) | data0 << 8 | data1 << 16 | (count + 1) << 24};
+    }
+    return false;
+}
+
 // Up to kBatch events while each is a delta of at most kLargestDelta and a channel message with
 // sound data bytes, wholly in the window, decoded as the reader would give them (a note-on of
-// velocity 0 as a note-off); the first other event is left to the reader.
+// velocity 0 as a note-off); the first other event is left to the reader. The first event's form
+// picks the loop, until an event of the other form.
 void TrackCursor::DecodeBatch()
 {
     constexpr unsigned kLongest = 4 + 3;  // the longest delta, a status and two data bytes
@@ -179,48 +264,23 @@ void TrackCursor::DecodeBatch()
     if (from + kLongest > windowLength)
         return;
     // Each event starts before the track's end, its longest form inside the window.
-    const unsigned char* at = buffer + from;
+    const unsigned char* const at = buffer + from;
     const unsigned char* const stop =
         buffer + std::min<int64_t>(windowLength - kLongest + 1, int64_t{m_end} - windowOffset);
-    int running = runningStatus;
-    uint32_t time = 0;
-    unsigned batched = 0;
-    while (batched < kBatch && at < stop) {
-        unsigned delta = at[0];
-        unsigned size = 1;
-        if (delta & 0x80) {
-            delta &= 0x7F;
-            unsigned byte;
-            do {
-                byte = at[size++];
-                delta = delta << 7 | (byte & 0x7F);
-            } while ((byte & 0x80) && size < 4);
-        }
-        if (delta > kLargestDelta)
-            break;
-        const unsigned char* event = at + size;
-        const int statusBytes = event[0] >> 7;  // 0 under running status
-        int status = EventStatus(event[0], running);
-        const unsigned count = ChannelDataBytes(status);
-        const unsigned data0 = event[statusBytes];
-        const unsigned data1 = count == 2 ? event[statusBytes + 1] : 0;
-        if (!IsChannelStatus(status) || ((data0 | data1) & kStatusBit))
-            break;
-        running = status;
-        at = event + statusBytes + count;
-        // A note-on of velocity 0 is a note-off (9n less 1 in the kind's digit), with no branch: note-ons
-        // and note-offs come in no order the processor could foresee.
-        const unsigned silentNoteOn = static_cast<unsigned>((status & kMessageMask) == kNoteOn) & (data1 == 0);
-        status -= static_cast<int>(silentNoteOn << 4);
-        time += delta;
-        m_batch[batched++] = {time, static_cast<unsigned>(status) | data0 << 8 | data1 << 16 | (count + 1) << 24};
-    }
-    if (batched > 0) {
-        position = windowOffset + static_cast<int>(at - buffer);
-        runningStatus = running;
+    BatchRun run{at, stop, runningStatus, 0, 0};
+    unsigned deltaSize = 1;
+    while (deltaSize < 4 && (at[deltaSize - 1] & 0x80))
+        ++deltaSize;
+    const bool otherForm =
+        at[deltaSize] & kStatusBit ? DecodeRun<StatusForm::Given>(run) : DecodeRun<StatusForm::Running>(run);
+    if (otherForm)
+        DecodeRun<StatusForm::Either>(run);
+    if (run.batched > 0) {
+        position = windowOffset + static_cast<int>(run.at - buffer);
+        runningStatus = run.running;
         m_batchStart = m_time;
-        m_time += time;
-        m_batched = static_cast<unsigned char>(batched);
+        m_time += run.time;
+        m_batched = static_cast<unsigned char>(run.batched);
     }
 }
 

@@ -16,6 +16,9 @@ namespace conversion_check {
 
 using namespace MidiBytes;
 
+enum class StatusForm;
+struct BatchRun;
+
 // Longer events are compared by their length and a hash of their bytes, so memory stays bounded.
 constexpr unsigned kLongestKeptEvent = 64 * 1024;
 constexpr unsigned kShownBytes = 12;
@@ -155,7 +158,12 @@ private:
 
     // Next once the batch is taken: a new batch, or one event read by the reader.
     bool ReadOn();
+    bool ReadOneEvent();
+    // The fewest bytes a system exclusive message's framing looks at without moving the window:
+    // its length's bytes and more.
+    static constexpr unsigned kShortestPeek = 16;
     void DecodeBatch();
+    template <StatusForm form> bool DecodeRun(BatchRun& run);
     void UseWindow(unsigned size);
     void KeepShort(unsigned status)
     {

@@ -16,6 +16,7 @@
 #include "tests/support/MidiFixtures.h"
 #include "tests/support/RecordingPrompts.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -385,6 +386,49 @@ TEST(ConversionCheckTest, ChannelMessagesReadAlikeInAndAcrossWindows)
         EXPECT_EQ(ConversionCheck::InPlace(route.source, route.sourceFormat, route.arguments.back(), route.target)
                       .Difference(),
                   "");
+    }
+}
+
+// A system exclusive message starting in the last bytes of its cursor's window (the window of the
+// source's one track, 64 KiB from the track's start, ends 1 to 20 bytes after its status byte) is
+// framed as anywhere else, and its bytes, read from the file, compared with the result's, read in
+// its window: a real split matches, and one changed last byte is caught.
+TEST(ConversionCheckTest, SystemExclusiveMessagesAtAWindowsEndAreReadWhole)
+{
+    TempDir dir;
+    constexpr unsigned kWindow = 64 * 1024;
+    constexpr unsigned kTextHead = 6;  // delta, FF 01 and a length of three bytes
+    Bytes body(129);                   // a length of two bytes, with the F7
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<unsigned char>(i % 100);
+    const auto file = [&](unsigned held, bool changed) {
+        // The text ends where the message's delta lies: its status byte is held bytes before the
+        // window's end.
+        const unsigned textLength = kWindow - held - 1 - kTextHead;
+        Bytes sysex = Concat({{0x00, 0xF0}, VarLen(static_cast<uint32_t>(body.size() + 1)), body, {0xF7}});
+        if (changed)
+            sysex[sysex.size() - 2] ^= 0x01;
+        const Bytes events = Concat({{0x00, 0xFF, 0x01},
+                                     VarLen(textLength),
+                                     Bytes(textLength, 'a'),
+                                     sysex,
+                                     fixtures::Note(3, 60),
+                                     EndOfTrack()});
+        const std::string path = dir.File(std::to_string(held) + (changed ? "-changed.mid" : ".mid"));
+        SmfBuilder().Header(0, -1, fixtures::kDivision).Track(events).WriteTo(path);
+        return path;
+    };
+    const std::string shown = "F0 00 01 02 03 04 05 06 07 08 09 0A ... at tick 0";
+    for (unsigned held = 1; held <= 20; ++held) {
+        SCOPED_TRACE(held);
+        const std::string source = file(held, false);
+        const std::string split = dir.File("split.mid");
+        const std::string changedSplit = dir.File("changed-split.mid");
+        ASSERT_EQ(RunTool(chansplt_main, {"chansplt", source, split}).result, 0);
+        ASSERT_EQ(RunTool(chansplt_main, {"chansplt", file(held, true), changedSplit}).result, 0);
+        EXPECT_EQ(ConversionCheck::InPlace(source, kFormat0, split, kFormat1).Difference(), "");
+        EXPECT_EQ(ConversionCheck::InPlace(source, kFormat0, changedSplit, kFormat1).Difference(),
+                  "first difference: the source has " + shown + ", the converted file " + shown);
     }
 }
 
