@@ -64,6 +64,11 @@ constexpr unsigned ChannelDataBytes(int status)
 {
     return (status & 0xE0) == kProgramChange ? 1 : 2;
 }
+// A channel status whose message has two data bytes.
+constexpr bool HasTwoDataBytes(int status)
+{
+    return IsChannelStatus(status) && ChannelDataBytes(status) == 2;
+}
 // The data bytes of a system common or real-time message; -1 for system exclusive, meta events and
 // the undefined statuses.
 constexpr int SystemDataBytes(int status)

@@ -290,11 +290,6 @@ protected:
     {
         return HasUsualForm<pick>(bytes, running) ? UsualEvent<pick>(bytes, running) : DecodeQuickEvent(bytes, running);
     }
-    // A channel status whose message has two data bytes.
-    static constexpr bool HasTwoDataBytes(int status)
-    {
-        return MidiBytes::IsChannelStatus(status) && MidiBytes::ChannelDataBytes(status) == 2;
-    }
     static QuickEvent DecodeQuickEvent(const unsigned char* bytes, int running)
     {
         unsigned deltaSize = 1;

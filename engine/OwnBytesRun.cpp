@@ -24,10 +24,9 @@ constexpr StatusTable MakeStatusTable()
     StatusTable table{};
     for (int status = 0; status < 256; ++status) {
         int kind = status & kMessageMask;
-        bool twoDataBytes = status >= kNoteOff && status < kSysex && kind != kProgramChange && kind != kChannelPressure;
         bool note = kind == kNoteOff || kind == kNoteOn;
-        table.bits[status] = static_cast<uint16_t>((twoDataBytes ? 0 : kRefused) | (kind == kNoteOn ? kNoteOnBit : 0) |
-                                                   (note ? kNote : kNotNote));
+        table.bits[status] = static_cast<uint16_t>((HasTwoDataBytes(status) ? 0 : kRefused) |
+                                                   (kind == kNoteOn ? kNoteOnBit : 0) | (note ? kNote : kNotNote));
     }
     return table;
 }
