@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "converters/common/WriteBehind.h"  // ThreadWithoutSignals
+#include "converters/common/ThreadWithoutSignals.h"
 
 BackgroundCloser::~BackgroundCloser()
 {

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "converters/common/AtomicOutput.h"
-#include "converters/common/WriteBehind.h"
+#include "converters/common/ThreadWithoutSignals.h"
 
 AtomicOutputSyncs::~AtomicOutputSyncs()
 {

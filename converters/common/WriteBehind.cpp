@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "converters/common/ThreadWithoutSignals.h"
+
 size_t OutputFile::WriteAt(const char* bytes, size_t size, off_t offset)
 {
     size_t done = 0;

@@ -6,33 +6,13 @@
 #pragma once
 
 #include <condition_variable>
-#include <csignal>
 #include <cstddef>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <sys/types.h>
 #include <thread>
 #include <utility>
-
-// A thread for body that takes no signal, so that a handler that removes the temporaries runs where
-// it always ran; an empty one (not joinable) when none can be started.
-template <typename Body> std::thread ThreadWithoutSignals(Body body)
-{
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
-    std::thread thread;
-    try {
-        thread = std::thread(std::move(body));
-    } catch (const std::exception&) {
-        // No thread, or no memory for one: the caller does the work itself.
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return thread;
-}
 
 // A descriptor written at explicit offsets, which asks the kernel to start writing out every
 // kWritebackStep new bytes: the sync at the commit then finds most of the file on the disk already.
