@@ -1,10 +1,13 @@
 // MidiStream: opening, the read and write windows, flushing and closing.
 #include "engine/MidiStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -18,6 +21,19 @@ int MeasureFile(FILE* file)
     if (size < 0)
         return 0;
     return size > INT_MAX ? INT_MAX : static_cast<int>(size);
+}
+
+// A file of less than the largest buffer is read in one system call through a buffer of its size
+// (in whole pages), so that the probe of many small files allocates no more than before.
+unsigned HandleBufferFor(const char* path)
+{
+    constexpr uintmax_t kPage = 4096;
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        return 0;
+    const uintmax_t pages = (size + kPage - 1) / kPage;
+    return static_cast<unsigned>(std::clamp<uintmax_t>(pages * kPage, kPage, MidiStream::kHandleBufferSize));
 }
 }  // namespace
 
@@ -48,6 +64,8 @@ bool MidiStream::Open(const char* path, FILE* file, int mode)
     } else {
         ownsFile = true;
         this->file = path ? std::fopen(path, writeMode ? "wb" : "rb") : nullptr;
+        if (this->file && mode == ReadWindowed)
+            BufferHandle(path);
     }
 
     fileSize = this->file && !writeMode ? MeasureFile(this->file) : 0;
@@ -71,6 +89,19 @@ bool MidiStream::Open(const char* path, FILE* file, int mode)
     return this->file != nullptr;
 }
 
+// Before any other use of the handle, as stdio requires. Without the memory the handle keeps its own.
+void MidiStream::BufferHandle(const char* path)
+{
+    const unsigned size = HandleBufferFor(path);
+    handleBuffer = size > 0 ? new (std::nothrow) char[size] : nullptr;
+    if (handleBuffer && std::setvbuf(file, handleBuffer, _IOFBF, size) == 0) {
+        handleBufferSize = size;
+    } else {
+        delete[] handleBuffer;
+        handleBuffer = nullptr;
+    }
+}
+
 void MidiStream::UseBuffer(unsigned char* bytes, unsigned size, bool owned)
 {
     buffer = bytes;
@@ -86,6 +117,9 @@ void MidiStream::Close()
             FailWrite(errno);
         file = nullptr;
     }
+    delete[] handleBuffer;
+    handleBuffer = nullptr;
+    handleBufferSize = 0;
     if (ownsBuffer)
         delete[] buffer;
     buffer = nullptr;

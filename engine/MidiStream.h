@@ -9,10 +9,17 @@
 
 class MidiStream {
 public:
-    // Open modes.
-    enum Mode { ReadWindowed = 0, WholeFile = 1, WriteFile = 2 };
+    // Open modes. ReadShared is ReadWindowed for a handle the stream opens for cursors that then jump
+    // between its tracks through it: the handle keeps the system's small buffer, since a larger one
+    // would make each of their refills read far more than it uses.
+    enum Mode { ReadWindowed = 0, WholeFile = 1, WriteFile = 2, ReadShared = 3 };
 
     static constexpr unsigned kWindowSize = 1024;  // every windowed reader
+    // The largest stdio buffer of a handle a windowed reader opens itself (a smaller file gets its own
+    // size): its refills then cost a sixteenth of the system calls of the default 4 KB, and the buffer
+    // stays under the C library's 128 KB threshold for mapping fresh pages, so that opening one file
+    // after another reuses the same heap memory.
+    static constexpr unsigned kHandleBufferSize = 64 * 1024;
     // Every writer's: a window written out at once goes past the handle's buffer in one system call,
     // and a patch of a length within it needs no seek.
     static constexpr unsigned kWriteWindowSize = 64 * 1024;
@@ -24,9 +31,9 @@ public:
     MidiStream& operator=(const MidiStream&) = delete;
 
     // Attaches a supplied handle, or opens path ("wb" in mode 2, "rb" otherwise), and sets up the
-    // buffer. True when a handle is attached. Does not release what an earlier Open acquired.
+    // buffer, and for a handle it opens in ReadWindowed the handle's buffer. True when a handle is attached. Does not release what an earlier Open acquired.
     virtual bool Open(const char* path, FILE* file, int mode);
-    // Flushes a write window, closes a handle the stream opened, frees a buffer it allocated.
+    // Flushes a write window, closes a handle the stream opened, frees the buffers it allocated.
     virtual void Close();
     // Reports; the defaults print "error: %s\n" / "warning: %s\n" to stderr. They set no state.
     virtual void Error(const char* message);
@@ -49,6 +56,8 @@ public:
     int FileSize() const { return fileSize; }
     unsigned BufferSize() const { return bufferSize; }
     FILE* File() const { return file; }
+    // The stdio buffer the stream gave the handle it opened; 0 when the handle keeps the system's.
+    unsigned HandleBufferSize() const { return handleBufferSize; }
     // True once some written bytes did not reach the file (a failed flush or close). The first
     // failure is reported through Error, with the system's reason; later windows are dropped unreported.
     bool WriteFailed() const { return writeFailed; }
@@ -69,6 +78,10 @@ protected:
     int64_t writeHandleOffset = 0;  // where the write handle stands after the last flush; -1 unknown
 
 private:
+    char* handleBuffer = nullptr;  // outlives the handle that reads into it
+    unsigned handleBufferSize = 0;
+
+    void BufferHandle(const char* path);
     unsigned char* MoveWindow(int offset, unsigned count);
     unsigned char* ReadWindow(int offset, unsigned count);
     // Moves the read window to offset, as much as it can hold there.

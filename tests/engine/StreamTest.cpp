@@ -127,6 +127,51 @@ TEST_F(StreamTest, OpenModes)
     EXPECT_EQ(detached.FileSize(), 5000);
 }
 
+// A handle the stream opens to read in windows gets a buffer of the file's size in whole pages, up to
+// the largest; a shared, supplied, whole-file or write handle keeps the system's.
+TEST_F(StreamTest, HandleBuffers)
+{
+    constexpr unsigned kLargest = MidiStream::kHandleBufferSize;
+    std::string small = Write(Numbered(5000), "small.bin");
+    std::string exact = Write(Numbered(kLargest), "exact.bin");
+    std::string large = Write(Numbered(3 * kLargest + 17), "large.bin");
+    std::string empty = Write({}, "empty.bin");
+    struct Case {
+        const std::string& path;
+        int mode;
+        unsigned handleBuffer;
+    } cases[] = {
+        {small, MidiStream::ReadWindowed, 8192},     {exact, MidiStream::ReadWindowed, kLargest},
+        {large, MidiStream::ReadWindowed, kLargest}, {empty, MidiStream::ReadWindowed, 4096},
+        {large, MidiStream::ReadShared, 0},          {large, MidiStream::WholeFile, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " mode " + std::to_string(c.mode));
+        MidiStream stream(c.path.c_str(), nullptr, c.mode);
+        ASSERT_NE(stream.File(), nullptr);
+        EXPECT_EQ(stream.HandleBufferSize(), c.handleBuffer);
+        EXPECT_EQ(stream.BufferSize(), c.mode == MidiStream::WholeFile ? 3 * kLargest + 17 : 1024u);
+    }
+    FILE* file = std::fopen(large.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(MidiStream(nullptr, file, MidiStream::ReadWindowed).HandleBufferSize(), 0u);
+    std::fclose(file);
+
+    // Windows read on across the handle's buffer, jump back, and find their place after the handle
+    // was moved by someone else.
+    MidiStream stream(large.c_str(), nullptr, MidiStream::ReadWindowed);
+    const int offsets[] = {0, kLargest - 10, 2 * kLargest + 5, 100, static_cast<int>(3 * kLargest) - 1007};
+    for (int offset : offsets) {
+        SCOPED_TRACE(offset);
+        if (offset == 100)
+            std::fseek(stream.File(), 3 * kLargest, SEEK_SET);
+        const unsigned char* window = stream.Window(offset, 1024);
+        ASSERT_NE(window, nullptr);
+        for (unsigned i = 0; i < 1024; ++i)
+            ASSERT_EQ(window[i], (offset + i) % 251) << i;
+    }
+}
+
 TEST_F(StreamTest, WriteWindowAppendsPatchesAndFlushes)
 {
     constexpr int kSize = 70000;  // more than one write window
