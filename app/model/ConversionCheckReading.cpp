@@ -81,7 +81,7 @@ Event MetaEvent(int type, const unsigned char* data, unsigned length)
     return event;
 }
 
-TrackTable::TrackTable(const std::string& path) : MidiReader(path.c_str(), nullptr, ReadShared), name(path)
+TrackTable::TrackTable(const std::string& path) : MidiReader(path.c_str(), nullptr, ReadWindowed), name(path)
 {
     flags = kReadFlags | SkipTrackEvents;
     readable = File() && ReadFile();
