@@ -5,9 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 #include <new>
-#include <system_error>
 
 namespace {
 
@@ -24,18 +22,6 @@ int MeasureFile(FILE* file)
 }
 
 constexpr unsigned kPage = 4096;
-
-// A file of less than the largest read-ahead is read whole into one of its size (in whole pages), so
-// that the probe of many small files allocates no more than before.
-unsigned ReadAheadFor(const char* path)
-{
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    if (error)
-        return 0;
-    const uintmax_t pages = (size + kPage - 1) / kPage;
-    return static_cast<unsigned>(std::clamp<uintmax_t>(pages * kPage, kPage, MidiStream::kReadAheadSize));
-}
 }  // namespace
 
 MidiStream::MidiStream(const char* path, FILE* file, int mode)
@@ -66,11 +52,11 @@ bool MidiStream::Open(const char* path, FILE* file, int mode)
         ownsFile = true;
         this->file = path ? std::fopen(path, writeMode ? "wb" : "rb") : nullptr;
     }
-    if (this->file && ownsFile && mode == ReadWindowed)
-        StartReadAhead(path);
 
     fileSize = this->file && !writeMode ? MeasureFile(this->file) : 0;
     writeHandleOffset = file ? -1 : 0;  // a file opened for writing starts empty; a supplied one, unknown
+    if (this->file && ownsFile && mode == ReadWindowed)
+        StartReadAhead();
 
     if (fileSize > 0 && mode == WholeFile) {
         unsigned size = static_cast<unsigned>(fileSize);
@@ -90,11 +76,13 @@ bool MidiStream::Open(const char* path, FILE* file, int mode)
     return this->file != nullptr;
 }
 
-// Without the memory the window is read from the handle, as for a supplied one.
-void MidiStream::StartReadAhead(const char* path)
+// A file smaller than the largest read-ahead gets one that holds it whole, so that the probe of many
+// small files allocates no more than before. Without the memory the window is read from the handle,
+// as for a supplied one.
+void MidiStream::StartReadAhead()
 {
-    const unsigned size = ReadAheadFor(path);
-    readAhead = size > 0 ? new (std::nothrow) unsigned char[size] : nullptr;
+    const unsigned size = std::clamp(static_cast<unsigned>(fileSize), kWindowSize, kReadAheadSize);
+    readAhead = new (std::nothrow) unsigned char[size];
     if (!readAhead)
         return;
     readAheadSize = size;

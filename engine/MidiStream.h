@@ -14,7 +14,7 @@ public:
 
     static constexpr unsigned kWindowSize = 1024;  // every windowed reader
     // The largest read-ahead of a windowed stream that opens its own handle (a smaller file gets one
-    // of its size in whole pages). The window is a view into it, with no copy, and the file is read
+    // of its size). The window is a view into it, with no copy, and the file is read
     // in a sixteenth of the system calls of the handle's 4 KB buffer; 64 KB stays under the C
     // library's 128 KB threshold for mapping fresh pages, so that opening one file after another
     // reuses the same heap memory. The read-ahead is the stream's alone: other streams on its handle
@@ -86,7 +86,7 @@ private:
     int readAheadOffset = 0;
     unsigned readAheadStep = 0;  // the next read's size, which grows while the reads follow on
 
-    void StartReadAhead(const char* path);
+    void StartReadAhead();
     bool ReadAhead(int offset, int64_t end);
     unsigned char* MoveWindow(int offset, unsigned count);
     unsigned char* ReadWindow(int offset, unsigned count);

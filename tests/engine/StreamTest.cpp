@@ -128,8 +128,8 @@ TEST_F(StreamTest, OpenModes)
     EXPECT_EQ(detached.FileSize(), 5000);
 }
 
-// A handle the stream opens to read in windows gets a read-ahead of the file's size in whole pages, up
-// to the largest; a supplied or whole-file one has none.
+// A handle the stream opens to read in windows gets a read-ahead of the file's size, at least a window
+// and at most the largest; a supplied or whole-file one has none.
 TEST_F(StreamTest, ReadAheadSizes)
 {
     constexpr unsigned kLargest = MidiStream::kReadAheadSize;
@@ -142,8 +142,8 @@ TEST_F(StreamTest, ReadAheadSizes)
         int mode;
         unsigned readAhead;
     } cases[] = {
-        {small, MidiStream::ReadWindowed, 8192},     {exact, MidiStream::ReadWindowed, kLargest},
-        {large, MidiStream::ReadWindowed, kLargest}, {empty, MidiStream::ReadWindowed, 4096},
+        {small, MidiStream::ReadWindowed, 5000},     {exact, MidiStream::ReadWindowed, kLargest},
+        {large, MidiStream::ReadWindowed, kLargest}, {empty, MidiStream::ReadWindowed, 1024},
         {large, MidiStream::WholeFile, 0},
     };
     for (const Case& c : cases) {
