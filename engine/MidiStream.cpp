@@ -189,7 +189,8 @@ bool MidiStream::Refill(int offset)
     return std::fread(buffer + kept, 1, rest, file) == rest;
 }
 
-// False once a subclass gave the stream a window of its own.
+// True while the window is a view into the read-ahead (up to its end, for an empty window); false once
+// a subclass gave the stream a window of its own, which the handle fills as for a supplied one.
 bool MidiStream::WindowInReadAhead() const
 {
     const auto at = reinterpret_cast<uintptr_t>(buffer);
