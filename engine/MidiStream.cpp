@@ -1,6 +1,7 @@
 // MidiStream: opening, the read and write windows, flushing and closing.
 #include "engine/MidiStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -19,6 +20,8 @@ int MeasureFile(FILE* file)
         return 0;
     return size > INT_MAX ? INT_MAX : static_cast<int>(size);
 }
+
+constexpr unsigned kPage = 4096;
 }  // namespace
 
 MidiStream::MidiStream(const char* path, FILE* file, int mode)
@@ -52,6 +55,8 @@ bool MidiStream::Open(const char* path, FILE* file, int mode)
 
     fileSize = this->file && !writeMode ? MeasureFile(this->file) : 0;
     writeHandleOffset = file ? -1 : 0;  // a file opened for writing starts empty; a supplied one, unknown
+    if (this->file && ownsFile && mode == ReadWindowed)
+        StartReadAhead();
 
     if (fileSize > 0 && mode == WholeFile) {
         unsigned size = static_cast<unsigned>(fileSize);
@@ -71,6 +76,22 @@ bool MidiStream::Open(const char* path, FILE* file, int mode)
     return this->file != nullptr;
 }
 
+// A file smaller than the largest read-ahead gets one that holds it whole, so that the probe of many
+// small files allocates no more than before. Without the memory the window is read from the handle,
+// as for a supplied one.
+void MidiStream::StartReadAhead()
+{
+    const unsigned size = std::clamp(static_cast<unsigned>(fileSize), kWindowSize, kReadAheadSize);
+    readAhead = new (std::nothrow) unsigned char[size];
+    if (!readAhead)
+        return;
+    readAheadSize = size;
+    readAheadLength = 0;
+    readAheadOffset = 0;
+    readAheadStep = 0;
+    UseBuffer(readAhead, kWindowSize, false);
+}
+
 void MidiStream::UseBuffer(unsigned char* bytes, unsigned size, bool owned)
 {
     buffer = bytes;
@@ -88,6 +109,9 @@ void MidiStream::Close()
     }
     if (ownsBuffer)
         delete[] buffer;
+    delete[] readAhead;
+    readAhead = nullptr;
+    readAheadSize = 0;
     buffer = nullptr;
     bufferSize = 0;
     windowLength = 0;
@@ -150,6 +174,8 @@ unsigned char* MidiStream::ReadWindow(int offset, unsigned count)
 // only the rest, with no seek: a seek costs a system call per window even where the handle already is.
 bool MidiStream::Refill(int offset)
 {
+    if (WindowInReadAhead())
+        return RefillFromReadAhead(offset);
     int64_t windowEnd = static_cast<int64_t>(windowOffset) + windowLength;
     bool readOn = offset >= windowOffset && offset <= windowEnd && HandleAt(windowEnd);
     unsigned kept = readOn ? static_cast<unsigned>(windowEnd - offset) : 0;
@@ -161,6 +187,54 @@ bool MidiStream::Refill(int offset)
         return false;
     unsigned rest = windowLength - kept;
     return std::fread(buffer + kept, 1, rest, file) == rest;
+}
+
+// True while the window is a view into the read-ahead (up to its end, for an empty window); false once
+// a subclass gave the stream a window of its own, which the handle fills as for a supplied one.
+bool MidiStream::WindowInReadAhead() const
+{
+    const auto at = reinterpret_cast<uintptr_t>(buffer);
+    const auto start = reinterpret_cast<uintptr_t>(readAhead);
+    return readAhead && bufferSize <= readAheadSize && at >= start && at - start <= readAheadSize;
+}
+
+bool MidiStream::RefillFromReadAhead(int offset)
+{
+    windowOffset = offset;
+    windowLength = Available(offset);
+    const int64_t end = static_cast<int64_t>(offset) + windowLength;
+    const bool held = offset >= readAheadOffset && end <= static_cast<int64_t>(readAheadOffset) + readAheadLength;
+    if (!held && !ReadAhead(offset, end))
+        return false;
+    buffer = readAhead + (offset - readAheadOffset);
+    return true;
+}
+
+// Reads on from the read-ahead's end, keeping its bytes from offset, or from offset after a jump. A
+// jump reads a page, as the handle's own buffer would: a reader that jumps between tracks reads
+// little of each. Each read that follows on reads twice as much, up to the whole read-ahead.
+bool MidiStream::ReadAhead(int offset, int64_t end)
+{
+    const int64_t aheadEnd = static_cast<int64_t>(readAheadOffset) + readAheadLength;
+    const bool readOn = offset >= readAheadOffset && offset <= aheadEnd && HandleAt(aheadEnd);
+    const unsigned kept = readOn ? static_cast<unsigned>(aheadEnd - offset) : 0;
+    if (kept > 0)
+        std::memmove(readAhead, readAhead + (offset - readAheadOffset), kept);
+    readAheadStep = readOn && readAheadStep > 0 ? std::min(readAheadStep * 2, readAheadSize) : kPage;
+    const int64_t from = static_cast<int64_t>(offset) + kept;
+    int64_t count = std::min<int64_t>({readAheadStep, readAheadSize - kept, fileSize - from});
+    // Whole pages, which the handle passes straight to the system, unless the file ends first.
+    if (count >= kPage && from + count < fileSize)
+        count -= count % kPage;
+    count = std::max(count, end - from);
+    readAheadOffset = offset;
+    readAheadLength = kept;
+    if (!readOn && std::fseek(file, offset, SEEK_SET) != 0)
+        return false;
+    const size_t got = std::fread(readAhead + kept, 1, static_cast<size_t>(count), file);
+    readAheadLength = kept + static_cast<unsigned>(got);
+    // Beyond the window, a file that was cut short since it was measured fails where it fails.
+    return from + static_cast<int64_t>(got) >= end;
 }
 
 // Asked each time: the handle may be shared with other streams or moved by a callback.

@@ -1,5 +1,6 @@
 // Fuzz target: ReadFile on a fuzzed file with every callback overridden and every piece of data it
-// gets touched (ranges read back through the handle), in both read modes and under several flag sets.
+// gets touched (ranges read back through the handle), in both read modes and under several flag sets;
+// a windowed read of the file by its path (through the stream's read-ahead) gets the same callbacks.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,21 +9,13 @@
 #include <memory>
 
 #include "engine/MidiReader.h"
+#include "fuzz/FuzzWorkspace.h"
 
 namespace {
 
-// A broken promise of the reader: stop with a report the fuzzer keeps.
-void Require(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "reader contract broken: %s\n", what);
-        std::abort();
-    }
-}
-
 class TouchingReader : public MidiReader {
 public:
-    TouchingReader(FILE* file, int mode, unsigned readerFlags) : MidiReader(nullptr, file, mode)
+    TouchingReader(const char* path, FILE* file, int mode, unsigned readerFlags) : MidiReader(path, file, mode)
     {
         flags = readerFlags;
     }
@@ -198,13 +191,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                     : std::tmpfile());
     if (!file)
         return 0;
+    FuzzWorkspace::Run run(FuzzWorkspace::Get(), data, size);
     for (int mode : {MidiStream::ReadWindowed, MidiStream::WholeFile}) {
         for (unsigned readerFlags : kFlagSets) {
-            TouchingReader reader(file.get(), mode, readerFlags);
+            TouchingReader reader(nullptr, file.get(), mode, readerFlags);
             Require(reader.FileSize() == static_cast<int>(size), "file size");
             bool done = reader.ReadFile();
             Require(!done || !reader.abort, "a read reported done while stopped");
             Require(reader.position >= 0, "negative position");
+            if (mode != MidiStream::ReadWindowed)
+                continue;
+            TouchingReader byPath(run.Input().c_str(), nullptr, mode, readerFlags);
+            Require(byPath.ReadFile() == done && byPath.sink == reader.sink && byPath.position == reader.position,
+                    "a read by path differs from the read of the same bytes through a supplied handle");
         }
     }
     return 0;

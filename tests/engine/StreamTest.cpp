@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,70 @@ TEST_F(StreamTest, OpenModes)
     EXPECT_EQ(detached.BufferSize(), 16u);
     EXPECT_TRUE(detached.Open(path.c_str(), nullptr, MidiStream::ReadWindowed));
     EXPECT_EQ(detached.FileSize(), 5000);
+}
+
+// A handle the stream opens to read in windows gets a read-ahead of the file's size, at least a window
+// and at most the largest; a supplied or whole-file one has none.
+TEST_F(StreamTest, ReadAheadSizes)
+{
+    constexpr unsigned kLargest = MidiStream::kReadAheadSize;
+    std::string small = Write(Numbered(5000), "small.bin");
+    std::string exact = Write(Numbered(kLargest), "exact.bin");
+    std::string large = Write(Numbered(3 * kLargest + 17), "large.bin");
+    std::string empty = Write({}, "empty.bin");
+    struct Case {
+        const std::string& path;
+        int mode;
+        unsigned readAhead;
+    } cases[] = {
+        {small, MidiStream::ReadWindowed, 5000},     {exact, MidiStream::ReadWindowed, kLargest},
+        {large, MidiStream::ReadWindowed, kLargest}, {empty, MidiStream::ReadWindowed, 1024},
+        {large, MidiStream::WholeFile, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " mode " + std::to_string(c.mode));
+        MidiStream stream(c.path.c_str(), nullptr, c.mode);
+        ASSERT_NE(stream.File(), nullptr);
+        EXPECT_EQ(stream.ReadAheadSize(), c.readAhead);
+        EXPECT_EQ(stream.BufferSize(), c.mode == MidiStream::WholeFile ? 3 * kLargest + 17 : 1024u);
+    }
+    FILE* file = std::fopen(large.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(MidiStream(nullptr, file, MidiStream::ReadWindowed).ReadAheadSize(), 0u);
+    std::fclose(file);
+}
+
+// Windows read on through the read-ahead, keeping the bytes they share, jump back, find their place
+// after the handle was moved by someone else, and read a file cut short up to its new end.
+TEST_F(StreamTest, ReadAheadWindows)
+{
+    constexpr int kSize = 3 * MidiStream::kReadAheadSize + 17;
+    std::string path = Write(Numbered(kSize));
+    MidiStream stream(path.c_str(), nullptr, MidiStream::ReadWindowed);
+    ASSERT_EQ(stream.ReadAheadSize(), MidiStream::kReadAheadSize);
+    auto expectWindow = [&stream](int offset, unsigned count) {
+        SCOPED_TRACE(offset);
+        const unsigned char* window = stream.Window(offset, count);
+        ASSERT_NE(window, nullptr);
+        for (unsigned i = 0; i < count; ++i)
+            ASSERT_EQ(window[i], (offset + i) % 251) << i;
+    };
+    for (int offset = 0; offset + 1024 <= kSize; offset += 1000)
+        expectWindow(offset, 1024);
+    expectWindow(kSize - 1, 1);
+    struct Jump {
+        int offset;
+        long moveHandleTo;  // -1: the handle stays
+    } jumps[] = {{100, -1}, {70000, 5}, {70500, -1}, {140000, 190000}, {kSize - 1024, -1}, {0, 0}};
+    for (const Jump& jump : jumps) {
+        if (jump.moveHandleTo >= 0)
+            std::fseek(stream.File(), jump.moveHandleTo, SEEK_SET);
+        expectWindow(jump.offset, 1024);
+    }
+
+    std::filesystem::resize_file(path, 100000);
+    expectWindow(98900, 1024);  // the read beyond the window's own bytes comes up short
+    EXPECT_EQ(stream.Window(100000, 1), nullptr);
 }
 
 TEST_F(StreamTest, WriteWindowAppendsPatchesAndFlushes)
