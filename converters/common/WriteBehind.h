@@ -34,9 +34,10 @@ public:
     // A ring of blocks: the thread writes a block in about half the time the caller takes to fill
     // one, but it wakes up late now and then (a sleeping core); with one block handed over at a time
     // the caller waited for it at most hand-overs. A waiting thread is woken once kWakeAt blocks
-    // wait: each wake-up costs the caller a system call and the core a switch.
+    // wait: each wake-up costs the caller a system call and the core a switch. Not more: what waits
+    // when an output ends, the caller waits for (songsplt's 16 songs waited 6 ms with 4).
     static constexpr size_t kBlocks = 8;
-    static constexpr size_t kWakeAt = 4;
+    static constexpr size_t kWakeAt = 2;
 
     // A WriteBehind for file, which is the thread's until Finish returns; null when its blocks
     // cannot be had. It throws nothing: its caller is the C library's stream.
