@@ -1,4 +1,4 @@
-// WriteBehind: two blocks, one filled by the caller while the thread writes the other.
+// WriteBehind: a ring of blocks, one filled by the caller while the thread writes those before it.
 #include "converters/common/WriteBehind.h"
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 #include "converters/common/ThreadWithoutSignals.h"
@@ -37,7 +38,8 @@ std::unique_ptr<WriteBehind> WriteBehind::Start(OutputFile& file)
 {
     try {
         std::unique_ptr<WriteBehind> behind(new WriteBehind(file));
-        if (behind->m_filling.bytes && behind->m_writing.bytes)
+        if (std::all_of(std::begin(behind->m_blocks), std::end(behind->m_blocks),
+                        [](const Block& block) { return block.bytes != nullptr; }))
             return behind;
     } catch (const std::exception&) {
         // Short of memory or of a lock: the output is written without a thread.
@@ -66,16 +68,17 @@ WriteBehind::~WriteBehind()
 
 bool WriteBehind::Write(const char* bytes, size_t size, off_t offset)
 {
-    if (m_filling.size > 0 && offset != m_filling.offset + static_cast<off_t>(m_filling.size) && !HandOver())
+    if (Filling().size > 0 && offset != Filling().offset + static_cast<off_t>(Filling().size) && !HandOver())
         return false;
     while (size > 0) {
-        if (m_filling.size == kBlockSize && !HandOver())
+        if (Filling().size == kBlockSize && !HandOver())
             return false;
-        if (m_filling.size == 0)
-            m_filling.offset = offset;
-        const size_t piece = std::min(size, kBlockSize - m_filling.size);
-        std::memcpy(m_filling.bytes.get() + m_filling.size, bytes, piece);
-        m_filling.size += piece;
+        Block& filling = Filling();
+        if (filling.size == 0)
+            filling.offset = offset;
+        const size_t piece = std::min(size, kBlockSize - filling.size);
+        std::memcpy(filling.bytes.get() + filling.size, bytes, piece);
+        filling.size += piece;
         bytes += piece;
         offset += static_cast<off_t>(piece);
         size -= piece;
@@ -85,9 +88,13 @@ bool WriteBehind::Write(const char* bytes, size_t size, off_t offset)
 
 bool WriteBehind::Finish()
 {
-    const bool handed = m_filling.size == 0 || HandOver();
+    const bool handed = Filling().size == 0 || HandOver();
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_busy; });
+    if (m_threadWaits && m_queued > 0)
+        m_changed.notify_all();
+    m_callerWaits = true;
+    m_changed.wait(lock, [this] { return m_queued == 0; });
+    m_callerWaits = false;
     errno = m_errorNumber;
     return handed && m_errorNumber == 0;
 }
@@ -102,20 +109,27 @@ void WriteBehind::Resume(OutputFile& file)
 bool WriteBehind::HandOver()
 {
     if (!m_thread.joinable()) {
-        const size_t written = m_file->WriteAt(m_filling.bytes.get(), m_filling.size, m_filling.offset);
-        if (written < m_filling.size && m_errorNumber == 0)
+        Block& filling = Filling();
+        const size_t written = m_file->WriteAt(filling.bytes.get(), filling.size, filling.offset);
+        if (written < filling.size && m_errorNumber == 0)
             m_errorNumber = errno;
-        m_filling.size = 0;
+        filling.size = 0;
         return !Failed();
     }
+    bool wake = false;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_busy; });
-        std::swap(m_filling, m_writing);
-        m_busy = true;
+        // The next block in the ring is free once fewer than all the others wait to be written.
+        m_callerWaits = true;
+        m_changed.wait(lock, [this] { return m_queued < kBlocks - 1; });
+        m_callerWaits = false;
+        ++m_queued;
+        wake = m_threadWaits && m_queued >= kWakeAt;
+        m_filling = (m_filling + 1) % kBlocks;
     }
-    m_changed.notify_all();
-    m_filling.size = 0;
+    if (wake)
+        m_changed.notify_all();
+    Filling().size = 0;
     return !Failed();
 }
 
@@ -130,20 +144,24 @@ void WriteBehind::WriteBlocks()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_busy || m_ending; });
-        if (!m_busy)
+        m_threadWaits = m_queued == 0;
+        m_changed.wait(lock, [this] { return m_queued > 0 || m_ending; });
+        m_threadWaits = false;
+        if (m_queued == 0)
             return;
         const bool failed = m_errorNumber != 0;
+        const Block& writing = m_blocks[(m_filling + kBlocks - m_queued) % kBlocks];
         lock.unlock();
         // After a failure the file is lost anyway: later blocks are dropped.
         int error = 0;
-        if (!failed && m_file->WriteAt(m_writing.bytes.get(), m_writing.size, m_writing.offset) < m_writing.size)
+        if (!failed && m_file->WriteAt(writing.bytes.get(), writing.size, writing.offset) < writing.size)
             error = errno;
         lock.lock();
         if (m_errorNumber == 0)
             m_errorNumber = error;
-        m_busy = false;
-        m_changed.notify_all();
+        --m_queued;
+        if (m_callerWaits)
+            m_changed.notify_all();
     }
 }
 

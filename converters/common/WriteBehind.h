@@ -1,8 +1,9 @@
 // The bytes of a long output written on a thread of their own, so that the converter goes on
 // decoding while the kernel copies them into its cache and starts writing them out. The thread
-// writes one block while the caller fills the next; blocks reach the file in the order they were
-// given, each at its own offset, so a patch of an earlier length lands as it would at once. Outputs
-// written one after the other can share one (WriteBehindLender): its thread and blocks are made once.
+// writes the blocks handed over while the caller fills the next; blocks reach the file in the order
+// they were given, each at its own offset, so a patch of an earlier length lands as it would at once.
+// Outputs written one after the other can share one (WriteBehindLender): its thread and blocks are
+// made once.
 #pragma once
 
 #include <condition_variable>
@@ -29,7 +30,14 @@ struct OutputFile {
 
 class WriteBehind {
 public:
-    static constexpr size_t kBlockSize = static_cast<size_t>(OutputFile::kWritebackStep);
+    static constexpr size_t kBlockSize = static_cast<size_t>(OutputFile::kWritebackStep) / 2;
+    // A ring of blocks: the thread writes a block in about half the time the caller takes to fill
+    // one, but it wakes up late now and then (a sleeping core); with one block handed over at a time
+    // the caller waited for it at most hand-overs. A waiting thread is woken once kWakeAt blocks
+    // wait: each wake-up costs the caller a system call and the core a switch. Not more: what waits
+    // when an output ends, the caller waits for (songsplt's 16 songs waited 6 ms with 4).
+    static constexpr size_t kBlocks = 8;
+    static constexpr size_t kWakeAt = 2;
 
     // A WriteBehind for file, which is the thread's until Finish returns; null when its blocks
     // cannot be had. It throws nothing: its caller is the C library's stream.
@@ -63,12 +71,18 @@ private:
     bool Failed();
     void WriteBlocks();
 
+    Block& Filling() { return m_blocks[m_filling]; }
+
     OutputFile* m_file;
-    Block m_filling;  // the caller's
-    Block m_writing;  // the thread's while m_busy
+    Block m_blocks[kBlocks];
+    size_t m_filling = 0;  // the caller's block
+    // The blocks handed over and not yet written: the m_queued ones before m_filling in the ring, the
+    // oldest the thread's to write.
+    size_t m_queued = 0;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    bool m_busy = false;
+    bool m_callerWaits = false;  // for a block, or for every block to be written
+    bool m_threadWaits = false;  // for blocks, none being left
     bool m_ending = false;
     int m_errorNumber = 0;
     std::thread m_thread;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-SongPackCopier::SongPackCopier(const char* path) : BufferedSource(path), BlockCopier(path, Handle()) {}
+SongPackCopier::SongPackCopier(const char* path) : ReadAheadSource(path), BlockCopier(path, Handle()) {}
 
 void SongPackCopier::Warning(const char* message)
 {

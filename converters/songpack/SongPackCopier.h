@@ -1,14 +1,14 @@
 // SongPackCopier: the copier with the header's format made 2, refusing every source but format 0.
 #pragma once
 
-#include "converters/common/BufferedSource.h"
 #include "converters/common/ConverterProgress.h"
+#include "converters/common/ReadAheadSource.h"
 #include "engine/BlockCopier.h"
 #include "engine/MidiCopier.h"
 
 // Final, so that its track loop copies the channel messages in blocks. The source is read once, from
-// start to end, through a large buffer.
-class SongPackCopier final : private BufferedSource, public BlockCopier<SongPackCopier> {
+// start to end, and read ahead beside the copy.
+class SongPackCopier final : private ReadAheadSource, public BlockCopier<SongPackCopier> {
 public:
     explicit SongPackCopier(const char* path);
 

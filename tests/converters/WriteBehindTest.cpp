@@ -34,7 +34,9 @@ TEST(WriteBehindTest, PiecesLandAtTheirOffsetsInTheOrderGiven)
 {
     const size_t block = WriteBehind::kBlockSize;
     // Appends across block ends, one piece larger than two blocks, and patches that go back into
-    // blocks already handed over, into the one being filled, and over each other.
+    // blocks already handed over, into the one being filled, and over each other; then enough
+    // blocks to go round the ring twice, and patches into the first of them and into the file's
+    // start, which must land after the blocks handed over before them.
     const std::vector<Piece> pieces = {
         {0, Pattern(1000, 1)},
         {1000, Pattern(block - 1000 + 7, 2)},
@@ -44,6 +46,9 @@ TEST(WriteBehindTest, PiecesLandAtTheirOffsetsInTheOrderGiven)
         {static_cast<off_t>(block - 2), Pattern(4, 6)},
         {static_cast<off_t>(3 * block + 200), Pattern(8, 7)},
         {12, Pattern(4, 8)},
+        {static_cast<off_t>(4 * block), Pattern(2 * WriteBehind::kBlocks * block + 3, 9)},
+        {static_cast<off_t>(4 * block + 5), Pattern(block, 10)},
+        {20, Pattern(4, 11)},
     };
     Bytes expected;
     for (const Piece& piece : pieces) {
@@ -85,9 +90,10 @@ TEST(WriteBehindTest, AFailedBlockIsReportedWithItsReasonAndLaterBytesAreRefused
     const std::unique_ptr<WriteBehind> started = WriteBehind::Start(file);
     ASSERT_NE(started, nullptr);
     WriteBehind& behind = *started;
-    // The first block is written while the next is filled: its failure shows by the third at the latest.
+    // The first block is written while the next are filled: its failure shows once the ring has gone
+    // round, at the latest.
     bool refused = false;
-    for (int i = 0; i < 3 && !refused; ++i)
+    for (size_t i = 0; i < WriteBehind::kBlocks + 1 && !refused; ++i)
         refused = !write(behind, static_cast<off_t>(i * block.size()));
     EXPECT_TRUE(refused);
     EXPECT_EQ(errno, EBADF);
@@ -121,7 +127,7 @@ TEST(WriteBehindTest, ALentWriteBehindServesEachFileInTurn)
         std::unique_ptr<WriteBehind> behind = lender.Lend(file);
         ASSERT_NE(behind, nullptr);
         if (lent) {
-            EXPECT_EQ(behind.get(), lent);  // one thread and one pair of blocks for all
+            EXPECT_EQ(behind.get(), lent);  // one thread and one ring of blocks for all
         }
         lent = behind.get();
         const Bytes bytes = Pattern(size, index);
