@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-SongPackCopier::SongPackCopier(const char* path) : ReadAheadSource(path), BlockCopier(path, Handle()) {}
+SongPackCopier::SongPackCopier(const char* path) : BlockCopier(path, nullptr) {}
 
 void SongPackCopier::Warning(const char* message)
 {

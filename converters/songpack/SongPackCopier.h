@@ -2,13 +2,12 @@
 #pragma once
 
 #include "converters/common/ConverterProgress.h"
-#include "converters/common/ReadAheadSource.h"
 #include "engine/BlockCopier.h"
 #include "engine/MidiCopier.h"
 
 // Final, so that its track loop copies the channel messages in blocks. The source is read once, from
-// start to end, and read ahead beside the copy.
-class SongPackCopier final : private ReadAheadSource, public BlockCopier<SongPackCopier> {
+// start to end, through the reader's own read-ahead.
+class SongPackCopier final : public BlockCopier<SongPackCopier> {
 public:
     explicit SongPackCopier(const char* path);
 

@@ -17,7 +17,7 @@ std::string SongOutputName(int trackNumber)
     return SongFileName(songSplitRun.outputPrefix, trackNumber);
 }
 
-SongSplitReader::SongSplitReader(const char* path) : ReadAheadSource(path), BlockCopier(path, Handle()) {}
+SongSplitReader::SongSplitReader(const char* path) : BlockCopier(path, nullptr) {}
 
 void SongSplitReader::CloseOutput()
 {

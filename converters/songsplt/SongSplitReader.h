@@ -8,7 +8,6 @@
 
 #include "converters/common/AtomicOutput.h"
 #include "converters/common/AtomicOutputSyncs.h"
-#include "converters/common/ReadAheadSource.h"
 #include "converters/common/WriteBehind.h"
 #include "engine/BlockCopier.h"
 #include "engine/MidiCopier.h"
@@ -35,8 +34,8 @@ std::string SongOutputName(int trackNumber);
 // A copier whose writer is the output of the track being read: each output starts with a header of
 // format 0 with one track and a tempo of 500000, then holds every event of its track. Final, so that
 // its track loop copies the channel messages in blocks. The source is read once, from start to end,
-// and read ahead beside the copy.
-class SongSplitReader final : private ReadAheadSource, public BlockCopier<SongSplitReader> {
+// through the reader's own read-ahead.
+class SongSplitReader final : public BlockCopier<SongSplitReader> {
 public:
     explicit SongSplitReader(const char* path);
 
