@@ -30,7 +30,7 @@ std::string Cut(const unsigned char* data, unsigned length)
 }  // namespace
 
 FileInfoReader::FileInfoReader(const std::string& path, FileInfo& result, PianoRollGrid* roll)
-    : DirectCallbacks(path.c_str(), nullptr, ReadWindowed), m_result(result), m_roll(roll), m_track(&m_headerPhase)
+    : MidiReader(path.c_str(), nullptr, ReadWindowed), m_result(result), m_roll(roll), m_track(&m_headerPhase)
 {
     flags = kFileInfoFlags;
     // A folder opens for reading and then fails every read, which would pass for a missing header.
@@ -106,6 +106,7 @@ void FileInfoReader::OnTrackStart(int trackNumber, unsigned length, int)
     m_result.tracks.emplace_back();
     m_track = &m_result.tracks.back();
     m_track->number = trackNumber;
+    m_trackNumber = trackNumber;
     m_track->offset = position - kChunkHeaderSize;
     m_track->length = length;
     m_unfinished.OnTrackStart(length, position);
@@ -141,7 +142,7 @@ void FileInfoReader::FinishTrack()
             use.lowNote = counts.lowNote;
             use.highNote = counts.highNote;
         }
-        use.programs = std::move(counts.programs);
+        use.programs.assign(counts.programs.begin(), counts.programs.begin() + counts.programCount);
         m_track->channels.push_back(std::move(use));
         m_track->notes += counts.notes;
         m_result.usedChannels.set(static_cast<size_t>(channel));
@@ -264,61 +265,20 @@ void FileInfoReader::OnMetaInFile(int type, FILE* file, int offset, unsigned len
     OnText(type, text);
 }
 
-void FileInfoReader::OnProgramChange(int channel, int program)
+void FileInfoReader::NameConflicts()
 {
-    Count(channel);
-    std::vector<unsigned char>& programs = m_counts[static_cast<size_t>(channel)].programs;
-    if (std::find(programs.begin(), programs.end(), program) == programs.end())
-        programs.push_back(static_cast<unsigned char>(program));
-    Set(channel, kProgramSetting, program);
-}
-
-void FileInfoReader::OnController(int channel, int controller, int value)
-{
-    Count(channel);
-    Set(channel, controller, value);
-}
-
-void FileInfoReader::OnPitchBend(int channel, int value)
-{
-    Count(channel);
-    Set(channel, kPitchBendSetting, value);
-}
-
-void FileInfoReader::OnPolyPressure(int channel, int note, int value)
-{
-    Count(channel);
-    Set(channel, kPolyPressureSettings + (note & 0x7F), value);
-}
-
-void FileInfoReader::OnChannelPressure(int channel, int value)
-{
-    Count(channel);
-    Set(channel, kChannelPressureSetting, value);
-}
-
-// Format 1: a setting of a channel that another track last set to another value.
-void FileInfoReader::Set(int channel, int setting, int value)
-{
-    if (m_settings.empty())
-        return;
-    SettingOwner& owner = m_settings[static_cast<size_t>(channel) * kSettings + static_cast<size_t>(setting)];
-    int track = m_track->number;
-    if (owner.track != 0 && owner.track != track && owner.value != value && !owner.conflicting) {
-        owner.conflicting = true;
-        if (m_result.conflicts.size() < FileInfo::kConflictsKept) {
-            std::string name = setting < kPolyPressureSettings ? "controller " + std::to_string(setting)
-                               : setting < kProgramSetting
-                                   ? "poly pressure of note " + std::to_string(setting - kPolyPressureSettings)
-                               : setting == kProgramSetting         ? "program"
-                               : setting == kChannelPressureSetting ? "channel pressure"
-                                                                    : "pitch bend";
-            m_result.conflicts.push_back(ChannelConflict{channel, owner.track, track, name});
-        }
-        ++m_result.conflictCount;
+    const size_t count = std::min<uint64_t>(m_result.conflictCount, FileInfo::kConflictsKept);
+    for (size_t index = 0; index < count; ++index) {
+        const KeptConflict& kept = m_keptConflicts[index];
+        int setting = kept.setting;
+        std::string name = setting < kPolyPressureSettings ? "controller " + std::to_string(setting)
+                           : setting < kProgramSetting
+                               ? "poly pressure of note " + std::to_string(setting - kPolyPressureSettings)
+                           : setting == kProgramSetting         ? "program"
+                           : setting == kChannelPressureSetting ? "channel pressure"
+                                                                : "pitch bend";
+        m_result.conflicts.push_back(ChannelConflict{kept.channel, kept.firstTrack, kept.secondTrack, name});
     }
-    owner.track = track;
-    owner.value = value;
 }
 
 void FileInfoReader::StartNote(int channel, int note)
@@ -360,6 +320,7 @@ void FileInfoReader::EndSoundingNotes()
 
 void FileInfoReader::Finish(bool read)
 {
+    NameConflicts();
     if (!m_headerRead) {
         // A header cut short still reaches OnHeader with what could be read: none of it holds.
         m_result.status = FileInfoStatus::NotMidi;
@@ -439,3 +400,7 @@ void FileInfoReader::CountFurtherTracks()
         at += kChunkHeaderSize + static_cast<long long>(length);
     }
 }
+
+// Here, where the channel callbacks they call can inline into their quick runs.
+template class FileInfoPass<false>;
+template class FileInfoPass<true>;

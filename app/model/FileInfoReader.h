@@ -17,7 +17,8 @@
 
 class PianoRollGrid;
 
-class FileInfoReader final : public DirectCallbacks<FileInfoReader> {
+// The notes' callbacks are FileInfoPass's, below.
+class FileInfoReader : public MidiReader {
 public:
     FileInfoReader(const std::string& path, FileInfo& result, PianoRollGrid* roll);
 
@@ -44,27 +45,115 @@ public:
     void OnTempo(unsigned microsecondsPerQuarter) override;
     void OnKeySignature(int sf, int mi) override;
 
-    void OnProgramChange(int channel, int program) override;
-    void OnController(int channel, int controller, int value) override;
-    void OnNoteOn(int channel, int note, int) override
+    void OnProgramChange(int channel, int program) override
+    {
+        ChannelCounts& counts = m_counts[static_cast<size_t>(channel)];
+        ++counts.messages;
+        uint64_t bit = uint64_t{1} << (program & 63);
+        uint64_t& set = counts.programsSet[static_cast<size_t>(program >> 6 & 1)];
+        if (!(set & bit)) {
+            set |= bit;
+            counts.programs[counts.programCount++] = static_cast<uint16_t>(program);
+        }
+        Set(channel, kProgramSetting, program);
+    }
+    void OnController(int channel, int controller, int value) override
+    {
+        Count(channel);
+        Set(channel, controller, value);
+    }
+    void OnPitchBend(int channel, int value) override
+    {
+        Count(channel);
+        Set(channel, kPitchBendSetting, value);
+    }
+    // Every controller comes to OnController (GenericControllers); these only repeat the reader's
+    // own forwarding where the quick runs see it, as the reader's out-of-line ones would be calls
+    // that might move it, and so keep its state out of registers.
+    void OnBankSelect(int channel, int value) override
+    {
+        FileInfoReader::OnController(channel, MidiBytes::kCcBankSelect, value);
+    }
+    void OnModulation(int channel, int value) override
+    {
+        FileInfoReader::OnController(channel, MidiBytes::kCcModulation, value);
+    }
+    void OnBreath(int channel, int value) override
+    {
+        FileInfoReader::OnController(channel, MidiBytes::kCcBreath, value);
+    }
+    void OnFootController(int channel, int value) override
+    {
+        FileInfoReader::OnController(channel, MidiBytes::kCcFootController, value);
+    }
+    void OnPortamentoTime(int channel, int value) override
+    {
+        FileInfoReader::OnController(channel, MidiBytes::kCcPortamentoTime, value);
+    }
+    void OnDataEntry(int channel, int value) override
+    {
+        FileInfoReader::OnController(channel, MidiBytes::kCcDataEntry, value);
+    }
+    void OnVolume(int channel, int value) override
+    {
+        FileInfoReader::OnController(channel, MidiBytes::kCcVolume, value);
+    }
+    void OnPan(int channel, int value) override { FileInfoReader::OnController(channel, MidiBytes::kCcPan, value); }
+    void OnExpression(int channel, int value) override
+    {
+        FileInfoReader::OnController(channel, MidiBytes::kCcExpression, value);
+    }
+    void OnBankSelectLsb(int channel, int value) override
+    {
+        FileInfoReader::OnController(channel, MidiBytes::kCcBankSelectLsb, value);
+    }
+    void OnSustain(int channel, int value) override
+    {
+        FileInfoReader::OnController(channel, MidiBytes::kCcSustain, value);
+    }
+    void OnReverb(int channel, int value) override
+    {
+        FileInfoReader::OnController(channel, MidiBytes::kCcReverb, value);
+    }
+    void OnChorus(int channel, int value) override
+    {
+        FileInfoReader::OnController(channel, MidiBytes::kCcChorus, value);
+    }
+    void OnDataIncrement(int channel, int value) override
+    {
+        FileInfoReader::OnController(channel, MidiBytes::kCcDataIncrement, value);
+    }
+    void OnDataDecrement(int channel, int value) override
+    {
+        FileInfoReader::OnController(channel, MidiBytes::kCcDataDecrement, value);
+    }
+    void OnRpnLsb(int channel, int value) override
+    {
+        FileInfoReader::OnController(channel, MidiBytes::kCcRpnLsb, value);
+    }
+    void OnPolyPressure(int channel, int note, int value) override
+    {
+        Count(channel);
+        Set(channel, kPolyPressureSettings + (note & 0x7F), value);
+    }
+    void OnChannelPressure(int channel, int value) override
+    {
+        Count(channel);
+        Set(channel, kChannelPressureSetting, value);
+    }
+
+protected:
+    void CountNote(int channel, int note)
     {
         ChannelCounts& counts = m_counts[static_cast<size_t>(channel)];
         ++counts.messages;
         ++counts.notes;
-        counts.lowNote = std::min(counts.lowNote, note);
-        counts.highNote = std::max(counts.highNote, note);
-        if (m_roll)
-            StartNote(channel, note);
+        counts.lowNote = std::min(counts.lowNote, static_cast<int16_t>(note));
+        counts.highNote = std::max(counts.highNote, static_cast<int16_t>(note));
     }
-    void OnNoteOff(int channel, int note, int) override
-    {
-        ++m_counts[static_cast<size_t>(channel)].messages;
-        if (m_roll)
-            EndNote(channel, note);
-    }
-    void OnPitchBend(int channel, int value) override;
-    void OnPolyPressure(int channel, int note, int value) override;
-    void OnChannelPressure(int channel, int value) override;
+    void Count(int channel) { ++m_counts[static_cast<size_t>(channel)].messages; }
+    void StartNote(int channel, int note);
+    void EndNote(int channel, int note);
 
 private:
     // Settings whose sharing between tracks matters to the exact merge: controllers, poly pressure
@@ -74,10 +163,21 @@ private:
     static constexpr int kChannelPressureSetting = 257;
     static constexpr int kPitchBendSetting = 258;
     static constexpr int kSettings = 259;
+    // What the channel callbacks store is of 16 or 64 bits, never int, bool or a byte, which the
+    // compiler takes for possible stores into the reader's own state: then it keeps that state in
+    // registers through a quick run. (Track numbers fit 16 bits, as the header's count does; values
+    // are at most 14 bits.)
     struct SettingOwner {
-        int track = 0;  // 0: not set yet
-        int value = 0;
-        bool conflicting = false;
+        uint16_t track = 0;  // 0: not set yet
+        int16_t value = 0;
+        uint16_t conflicting = 0;
+    };
+    // A conflict among the first kConflictsKept, named when the read ends, so that Set calls nothing.
+    struct KeptConflict {
+        uint16_t channel = 0;
+        uint16_t firstTrack = 0;
+        uint16_t secondTrack = 0;
+        uint16_t setting = 0;
     };
 
     // The counts of the current track per channel, kept here for the speed of the note callbacks
@@ -85,20 +185,38 @@ private:
     struct ChannelCounts {
         uint64_t messages = 0;
         uint64_t notes = 0;
-        int lowNote = INT_MAX;
-        int highNote = -1;
-        std::vector<unsigned char> programs;
+        int16_t lowNote = INT16_MAX;
+        int16_t highNote = -1;
+        // The programs in the order first set, each once.
+        std::array<uint64_t, 2> programsSet{};
+        uint16_t programCount = 0;
+        std::array<uint16_t, 128> programs{};
     };
 
-    void Count(int channel) { ++m_counts[static_cast<size_t>(channel)].messages; }
-    void Set(int channel, int setting, int value);
+    // Format 1: a setting of a channel that another track last set to another value.
+    void Set(int channel, int setting, int value)
+    {
+        if (m_settings.empty())
+            return;
+        SettingOwner& owner = m_settings[static_cast<size_t>(channel) * kSettings + static_cast<size_t>(setting)];
+        const auto track = static_cast<uint16_t>(m_trackNumber);
+        const auto settingValue = static_cast<int16_t>(value);
+        if (owner.track != 0 && owner.track != track && owner.value != settingValue && !owner.conflicting) {
+            owner.conflicting = 1;
+            if (m_result.conflictCount < FileInfo::kConflictsKept)
+                m_keptConflicts[m_result.conflictCount] =
+                    KeptConflict{static_cast<uint16_t>(channel), owner.track, track, static_cast<uint16_t>(setting)};
+            ++m_result.conflictCount;
+        }
+        owner.track = track;
+        owner.value = settingValue;
+    }
+    void NameConflicts();
     // The clock that times the current track: its own in format 2, the first track's otherwise.
     bool TrackIsTimed() const;
     void AddToTempoMap(const TempoMapEntry& entry);
     void Sample(TextSamples& samples, const std::string& text);
     void OnText(int type, const std::string& text);
-    void StartNote(int channel, int note);
-    void EndNote(int channel, int note);
     void EndSoundingNotes();
     void FinishTrack();
     void Finish(bool read);
@@ -124,7 +242,32 @@ private:
     int m_openError = 0;  // errno of a path that did not open as a file
     UnfinishedWrite m_unfinished;
     std::vector<SettingOwner> m_settings;  // 16 channels by kSettings, for format 1
+    int m_trackNumber = 0;                 // of the open track, 0 before the first
+    std::array<KeptConflict, FileInfo::kConflictsKept> m_keptConflicts;
     // Piano roll: the note start per channel and pitch while it sounds, and which ones sound.
     std::vector<uint64_t> m_noteStarts;
     std::vector<int> m_sounding;
 };
+
+// The final reader of one inspection, with the piano roll or without: without it, the quick runs
+// see callbacks that call nothing, and keep the reader's state in registers.
+template <bool kWithRoll> class FileInfoPass final : public DirectCallbacks<FileInfoPass<kWithRoll>, FileInfoReader> {
+public:
+    using DirectCallbacks<FileInfoPass<kWithRoll>, FileInfoReader>::DirectCallbacks;
+
+    void OnNoteOn(int channel, int note, int) override
+    {
+        this->CountNote(channel, note);
+        if constexpr (kWithRoll)
+            this->StartNote(channel, note);
+    }
+    void OnNoteOff(int channel, int note, int) override
+    {
+        this->Count(channel);
+        if constexpr (kWithRoll)
+            this->EndNote(channel, note);
+    }
+};
+
+extern template class FileInfoPass<false>;
+extern template class FileInfoPass<true>;

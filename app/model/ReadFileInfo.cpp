@@ -6,7 +6,12 @@
 FileInfo ReadFileInfo(const std::string& path, PianoRollGrid* roll)
 {
     FileInfo result;
-    FileInfoReader reader(path, result, roll);
-    reader.Inspect();
+    if (roll) {
+        FileInfoPass<true> reader(path, result, roll);
+        reader.Inspect();
+    } else {
+        FileInfoPass<false> reader(path, result, nullptr);
+        reader.Inspect();
+    }
     return result;
 }

@@ -352,6 +352,29 @@ TEST_F(ReadFileInfoTest, TellsTracksThatSetASharedChannelDifferently)
     EXPECT_EQ(differing.conflicts[0].setting, "controller 7");
 }
 
+// Each kind of setting under its own name, in the order the second track sets them, and only the
+// first kConflictsKept of them kept while all are counted.
+TEST_F(ReadFileInfoTest, NamesEachKindOfConflictAndKeepsTheFirstOnes)
+{
+    auto track = [](unsigned char value) {
+        Bytes events = Concat({Channel(0, {0xA0, 5, value}), Channel(0, {0xC0, value}), Channel(0, {0xD0, value}),
+                               Channel(0, {0xE0, 0, value})});
+        for (unsigned char controller = 20; controller < 40; ++controller)
+            events = Concat({events, Channel(0, {0xB0, controller, value})});
+        return Concat({events, EndOfTrack()});
+    };
+    FileInfo result = Inspect(SmfBuilder().Header(1, -1, 96).Track(track(1)).Track(track(2)).Build());
+    EXPECT_EQ(result.conflictCount, 24u);
+    ASSERT_EQ(result.conflicts.size(), FileInfo::kConflictsKept);
+    const char* firstNames[] = {"poly pressure of note 5", "program", "channel pressure", "pitch bend",
+                                "controller 20"};
+    for (size_t index = 0; index < std::size(firstNames); ++index)
+        EXPECT_EQ(result.conflicts[index].setting, firstNames[index]);
+    EXPECT_EQ(result.conflicts.back().setting, "controller 31");
+    EXPECT_EQ(result.conflicts.back().firstTrack, 1);
+    EXPECT_EQ(result.conflicts.back().secondTrack, 2);
+}
+
 TEST_F(ReadFileInfoTest, KeepsOnlyTheFirstOfManyReportsTextsAndTempoChanges)
 {
     Bytes events;
