@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/MidiBytes.h"
 #include "engine/MidiReader.h"
@@ -166,6 +167,14 @@ template <class Self>
     }
 }
 
+// True when Self is final and takes its callback from MidiReader, whose default only passes the
+// controller on to OnController: then the controller goes there at once, with no call in between
+// that the compiler cannot see through (which would make a quick run reload the reader's state).
+template <class Self, class Owner> constexpr bool TakesDefaultOf(void (Owner::*)(int, int))
+{
+    return std::is_final<Self>::value && std::is_same<Owner, MidiReader>::value;
+}
+
 // A controller to its own callback where it has one, else to OnController. RPN MSB of its own does
 // not come here (see IsRpnMsbOfItsOwn).
 template <class Self>
@@ -174,37 +183,53 @@ template <class Self>
     using namespace MidiBytes;
     switch (controller) {
     case kCcBankSelect:
-        return self.OnBankSelect(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnBankSelect) ? self.OnController(channel, controller, value)
+                                                         : self.OnBankSelect(channel, value);
     case kCcModulation:
-        return self.OnModulation(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnModulation) ? self.OnController(channel, controller, value)
+                                                         : self.OnModulation(channel, value);
     case kCcBreath:
-        return self.OnBreath(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnBreath) ? self.OnController(channel, controller, value)
+                                                     : self.OnBreath(channel, value);
     case kCcFootController:
-        return self.OnFootController(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnFootController) ? self.OnController(channel, controller, value)
+                                                             : self.OnFootController(channel, value);
     case kCcPortamentoTime:
-        return self.OnPortamentoTime(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnPortamentoTime) ? self.OnController(channel, controller, value)
+                                                             : self.OnPortamentoTime(channel, value);
     case kCcDataEntry:
-        return self.OnDataEntry(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnDataEntry) ? self.OnController(channel, controller, value)
+                                                        : self.OnDataEntry(channel, value);
     case kCcVolume:
-        return self.OnVolume(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnVolume) ? self.OnController(channel, controller, value)
+                                                     : self.OnVolume(channel, value);
     case kCcPan:
-        return self.OnPan(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnPan) ? self.OnController(channel, controller, value)
+                                                  : self.OnPan(channel, value);
     case kCcExpression:
-        return self.OnExpression(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnExpression) ? self.OnController(channel, controller, value)
+                                                         : self.OnExpression(channel, value);
     case kCcBankSelectLsb:
-        return self.OnBankSelectLsb(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnBankSelectLsb) ? self.OnController(channel, controller, value)
+                                                            : self.OnBankSelectLsb(channel, value);
     case kCcSustain:
-        return self.OnSustain(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnSustain) ? self.OnController(channel, controller, value)
+                                                      : self.OnSustain(channel, value);
     case kCcReverb:
-        return self.OnReverb(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnReverb) ? self.OnController(channel, controller, value)
+                                                     : self.OnReverb(channel, value);
     case kCcChorus:
-        return self.OnChorus(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnChorus) ? self.OnController(channel, controller, value)
+                                                     : self.OnChorus(channel, value);
     case kCcDataIncrement:
-        return self.OnDataIncrement(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnDataIncrement) ? self.OnController(channel, controller, value)
+                                                            : self.OnDataIncrement(channel, value);
     case kCcDataDecrement:
-        return self.OnDataDecrement(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnDataDecrement) ? self.OnController(channel, controller, value)
+                                                            : self.OnDataDecrement(channel, value);
     case kCcRpnLsb:
-        return self.OnRpnLsb(channel, value);
+        return TakesDefaultOf<Self>(&Self::OnRpnLsb) ? self.OnController(channel, controller, value)
+                                                     : self.OnRpnLsb(channel, value);
     default:
         return self.OnController(channel, controller, value);
     }

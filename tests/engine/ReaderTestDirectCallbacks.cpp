@@ -3,6 +3,10 @@
 // its flags midway.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "tests/engine/ReaderTestSupport.h"
 #include "tests/support/Dice.h"
 
@@ -203,6 +207,49 @@ TEST(ReaderQuickLoop, ReportsWhatTheGeneralLoopDoesWhateverTheCallbacksDo)
         SmfBuilder::WriteFileBytes(path, SmfBuilder().Header(0, 1, 96).Track(MixedTrack(3000, mix)).Build());
         ExpectQuickLoopAsGeneralLoop(path, mix == Mix::Shared);
     }
+}
+
+// Takes the pan controller by its own callback and leaves the other specific ones to the reader's
+// defaults, which pass them on to OnController.
+class PanAndControllers : public MidiReader {
+public:
+    using MidiReader::MidiReader;
+    std::vector<std::string> seen;
+
+    void OnController(int channel, int controller, int value) override
+    {
+        seen.push_back("Controller " + std::to_string(channel) + " " + std::to_string(controller) + " " +
+                       std::to_string(value));
+    }
+    void OnPan(int channel, int value) override
+    {
+        seen.push_back("Pan " + std::to_string(channel) + " " + std::to_string(value));
+    }
+};
+
+class DirectPanAndControllers final : public DirectCallbacks<DirectPanAndControllers, PanAndControllers> {
+public:
+    using DirectCallbacks::DirectCallbacks;
+};
+
+// A final reader's quick runs hand a controller whose own callback is the default straight to
+// OnController: the same calls as through the default, and an own callback still gets its own.
+TEST(ReaderQuickLoop, ControllersLeftToTheDefaultsReachOnControllerAsThroughThem)
+{
+    TempDir dir;
+    std::string path = dir.File("mixed.mid");
+    SmfBuilder::WriteFileBytes(path, SmfBuilder().Header(0, 1, 96).Track(MixedTrack(3000, Mix::Shared)).Build());
+    PanAndControllers throughDefaults(path.c_str(), nullptr, MidiStream::ReadWindowed);
+    DirectPanAndControllers direct(path.c_str(), nullptr, MidiStream::ReadWindowed);
+    ASSERT_TRUE(throughDefaults.ReadFile());
+    ASSERT_TRUE(direct.ReadFile());
+    EXPECT_EQ(direct.seen, throughDefaults.seen);
+    auto starting = [&](const std::string& text) {
+        return std::count_if(direct.seen.begin(), direct.seen.end(),
+                             [&](const std::string& line) { return line.rfind(text, 0) == 0; });
+    };
+    EXPECT_GT(starting("Pan "), 10);
+    EXPECT_GT(starting("Controller 0 7 "), 0);  // volume, left to its default
 }
 
 }  // namespace
