@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
-#include "converters/trakmerg/TrackMergeState.h"
+#include "converters/trakmerg/MergeRun.h"
 
-int MergeBatch::Take(TrackCursor* tracks, int count, PendingTracks& pending)
+int MergeBatch::Take(trackmerg::MergeRun& run, int64_t limit)
 {
+    TrackCursor* const tracks = run.tracks.get();
+    const int count = run.count;
+    PendingTracks& pending = run.pending;
     // Where the batch ends: the earliest of the tracks' first events not decoded, the lower track on
     // equal times. A run that ends its track sets no end.
     int64_t base = INT64_MAX;
@@ -20,7 +23,7 @@ int MergeBatch::Take(TrackCursor* tracks, int count, PendingTracks& pending)
         if (!ahead.Empty() && ahead.Last().endsTrack)
             continue;
         int64_t undecoded = ahead.Empty() ? track.time : ahead.Last().nextTime;
-        if (ahead.Size() < AheadEvents::kCapacity && track.reader->DecodeAhead(track.end, undecoded, ahead) > 0) {
+        if (ahead.Size() < AheadEvents::kCapacity && track.reader->DecodeAhead(track.end, undecoded, ahead, limit) > 0) {
             if (ahead.Last().endsTrack)
                 continue;
             undecoded = ahead.Last().nextTime;
@@ -29,6 +32,11 @@ int MergeBatch::Take(TrackCursor* tracks, int count, PendingTracks& pending)
             lastTime = undecoded;
             lastTrack = i;
         }
+    }
+    // Nothing at limit or later is decoded: every track's events before it can be taken.
+    if (lastTime >= limit) {
+        lastTime = limit - 1;
+        lastTrack = count;
     }
     if (lastTime - base > kLongestSpan) {
         lastTime = base + kLongestSpan;
@@ -58,8 +66,7 @@ int MergeBatch::Take(TrackCursor* tracks, int count, PendingTracks& pending)
         track.ahead.Skip(from);
         track.time = time;
         if (events[from - 1].endsTrack) {
-            mergeState.trackReaders[track.number].reset();
-            track.reader = nullptr;
+            run.DropReader(track);
             pending.Finish(i);
             --m_tracksLeft;
         } else {

@@ -13,14 +13,18 @@
 #include "converters/trakmerg/PendingTracks.h"
 #include "converters/trakmerg/TrackCursor.h"
 
+namespace trackmerg {
+struct MergeRun;
+}
+
 class MergeBatch {
 public:
     static constexpr int kMaxEvents = PendingTracks::kCapacity * AheadEvents::kCapacity;
 
-    // Takes a batch from the count tracks, which move past it, as does pending (started again), and
-    // a track whose run ends it is finished. Returns how many events it took: at least one when the
-    // first pending track has events decoded ahead.
-    int Take(TrackCursor* tracks, int count, PendingTracks& pending);
+    // Takes a batch of the run's events before limit from its tracks, which move past it, as does
+    // its pending (started again), and a track whose run ends it is finished. Returns how many events
+    // it took: at least one when the first pending track has events decoded ahead.
+    int Take(trackmerg::MergeRun& run, int64_t limit);
     // The tracks still pending after the last Take.
     int TracksLeft() const { return m_tracksLeft; }
 

@@ -7,11 +7,6 @@
 
 namespace {
 
-MidiWriter& Output()
-{
-    return *mergeState.writer;
-}
-
 bool NeedsRefresh(int32_t trackValue, int32_t channelValue)
 {
     return trackValue != ChannelState::kNotSet && trackValue != channelValue;
@@ -21,7 +16,8 @@ bool NeedsRefresh(int32_t trackValue, int32_t channelValue)
 
 TrackMergeReader::TrackMergeReader(const char* sourcePath, FILE* file, int number, size_t bufferSize)
     : BufferedSource(file ? nullptr : sourcePath, bufferSize),
-      MidiReader(sourcePath, file ? file : Handle(), ReadWindowed)
+      MidiReader(sourcePath, file ? file : Handle(), ReadWindowed),
+      m_keepsRecords(mergeState.exact)
 {
     flags = GenericControllers | GenericMeta | GenericSysex;
     trackNumber = number;
@@ -29,8 +25,39 @@ TrackMergeReader::TrackMergeReader(const char* sourcePath, FILE* file, int numbe
 
 void TrackMergeReader::Error(const char* message)
 {
-    std::printf("error: %s\n", message);
+    if (!m_quiet)
+        std::printf("error: %s\n", message);
+    m_stopped = m_quiet;
     abort = true;
+}
+
+void TrackMergeReader::Warning(const char* message)
+{
+    if (!m_quiet) {
+        MidiReader::Warning(message);
+        return;
+    }
+    m_stopped = true;
+    abort = true;
+}
+
+void TrackMergeReader::WriteTo(MidiWriter& output, bool quiet)
+{
+    m_output = &output;
+    m_quiet = quiet;
+}
+
+void TrackMergeReader::StandAt(const Place& place)
+{
+    Seek(place.position);
+    runningStatus = place.runningStatus;
+    eventStart = place.eventStart;
+    varLenSize = place.varLenSize;
+}
+
+MidiWriter& TrackMergeReader::Output()
+{
+    return m_output ? *m_output : *mergeState.writer;
 }
 
 void TrackMergeReader::OnMetaInFile(int type, FILE* file, int offset, unsigned length)
@@ -47,6 +74,8 @@ void TrackMergeReader::OnMetaEvent(int type, unsigned length, const unsigned cha
 void TrackMergeReader::OnProgramChange(int channel, int program)
 {
     Output().WriteProgramChange(channel, program);
+    if (!m_keepsRecords)
+        return;
     channelStates[channel].program = trackState.program = program;
     Recorded(channel);
 }
@@ -55,7 +84,7 @@ void TrackMergeReader::OnController(int channel, int controller, int value)
 {
     Output().WriteController(channel, controller, value);
     // Controller numbers come as read, up to 255; only 0 to 127 have a record.
-    if (controller < ChannelState::kNumbers) {
+    if (m_keepsRecords && controller < ChannelState::kNumbers) {
         channelStates[channel].controllers[controller] = trackState.controllers[controller] = value;
         m_setControllers.Add(controller);
         Recorded(channel);
@@ -77,6 +106,8 @@ void TrackMergeReader::OnNoteOff(int channel, int note, int velocity)
 void TrackMergeReader::OnPitchBend(int channel, int value)
 {
     Output().WritePitchBend(channel, value);
+    if (!m_keepsRecords)
+        return;
     channelStates[channel].pitchBend = trackState.pitchBend = value;
     Recorded(channel);
 }
@@ -84,7 +115,7 @@ void TrackMergeReader::OnPitchBend(int channel, int value)
 void TrackMergeReader::OnPolyPressure(int channel, int note, int value)
 {
     Output().WritePolyPressure(channel, note, value);
-    if (note < ChannelState::kNumbers) {
+    if (m_keepsRecords && note < ChannelState::kNumbers) {
         channelStates[channel].polyPressure[note] = trackState.polyPressure[note] = value;
         m_setPolyPressures.Add(note);
         Recorded(channel);
@@ -94,6 +125,8 @@ void TrackMergeReader::OnPolyPressure(int channel, int note, int value)
 void TrackMergeReader::OnChannelPressure(int channel, int value)
 {
     Output().WriteChannelPressure(channel, value);
+    if (!m_keepsRecords)
+        return;
     channelStates[channel].channelPressure = trackState.channelPressure = value;
     Recorded(channel);
 }

@@ -13,6 +13,8 @@
 #include "converters/trakmerg/UsedNumbers.h"
 #include "engine/MidiReader.h"
 
+class MidiWriter;
+
 class TrackMergeReader final : private BufferedSource, public MidiReader {
 public:
     // An end-of-track event as it stands in a track: meta status, type, length 0.
@@ -22,8 +24,9 @@ public:
     // over file (shared, not owned) when given. number (from 1) names the track in the reader's warnings.
     TrackMergeReader(const char* sourcePath, FILE* file, int number, size_t bufferSize = kBufferSize);
 
-    // "error: %s\n" on standard output; stops reading.
+    // "error: %s\n" on standard output; stops reading. A quiet reader (WriteTo) only stops.
     void Error(const char* message) override;
+    void Warning(const char* message) override;
     void OnMetaInFile(int type, FILE* file, int offset, unsigned length) override;
     // Every meta event but the end of track: the output's own comes from EndTrack.
     void OnMetaEvent(int type, unsigned length, const unsigned char* data) override;
@@ -47,18 +50,37 @@ public:
     void OnSysex(unsigned length, const unsigned char* data) override;
 
     // Decodes the common events from position on into ahead, after those it holds, as many as it has
-    // room for: channel messages with sound data bytes, the first at time, each with the time of the next. Stops before any
-    // other event, before one that reaches trackEnd, after one that an end of track follows at a zero
-    // delta, and where the window runs out. The reader then stands where reading those events and
-    // deltas one at a time would have left it; nothing is delivered. Returns the events decoded.
-    int DecodeAhead(int trackEnd, int64_t time, AheadEvents& ahead);
+    // room for: channel messages with sound data bytes, the first at time, each with the time of the
+    // next. Stops before any other event, before one that reaches trackEnd, before one at limit or
+    // later, after one that an end of track follows at a zero delta, and where the window runs out.
+    // The reader then stands where reading those events and deltas one at a time would have left it;
+    // nothing is delivered. Returns the events decoded.
+    int DecodeAhead(int trackEnd, int64_t time, AheadEvents& ahead, int64_t limit = INT64_MAX);
     // An event decoded ahead, to the callback that reading it would have called.
     void Deliver(const AheadEvent& event);
+
+    // The events this reader delivers go to output from now on (until then, to the merge's writer).
+    // A quiet reader prints nothing: a message it would print stops it instead, and Stopped() tells.
+    void WriteTo(MidiWriter& output, bool quiet);
+    bool Stopped() const { return m_stopped; }
+
+    // Where the reader stands between two events, with what reading on from there takes; a reader
+    // placed there reads on as this one would.
+    struct Place {
+        int position;
+        int runningStatus;
+        int eventStart;
+        unsigned varLenSize;
+    };
+    Place Here() const { return {position, runningStatus, eventStart, varLenSize}; }
+    void StandAt(const Place& place);
 
     // What this track has set, whatever the channel of the event.
     ChannelState trackState;
 
 private:
+    MidiWriter& Output();
+
     static constexpr int kNoChannel = -1;
 
     void Recorded(int channel);
@@ -72,4 +94,10 @@ private:
     // The entries of trackState's controllers and polyPressure that are set.
     UsedNumbers m_setControllers;
     UsedNumbers m_setPolyPressures;
+
+    // Only -exact reads the records, and only a merge of one run keeps them.
+    const bool m_keepsRecords;
+    MidiWriter* m_output = nullptr;
+    bool m_quiet = false;
+    bool m_stopped = false;
 };

@@ -5,7 +5,7 @@
 
 // Kinds, running status, zero deltas and the look for an end of track are worked out with no branch:
 // in a mixed file they come in no order. The loop's branches are all on events that end the run.
-int TrackMergeReader::DecodeAhead(int trackEnd, int64_t time, AheadEvents& ahead)
+int TrackMergeReader::DecodeAhead(int trackEnd, int64_t time, AheadEvents& ahead, int64_t limit)
 {
     using namespace MidiBytes;
     // An event's bytes, the longest delta after it and the look for an end of track there.
@@ -21,7 +21,7 @@ int TrackMergeReader::DecodeAhead(int trackEnd, int64_t time, AheadEvents& ahead
     unsigned lastSize = varLenSize;
     if (at < offset)
         return 0;
-    while (count < capacity) {
+    while (count < capacity && time < limit) {
         // The window moves on here, once in many events, so that a run does not stop at its end;
         // where it cannot, the general way reads on and reports.
         if (at > lastStart) {

@@ -28,8 +28,8 @@ struct TrackMergeState {
     bool exact = false;
 
     // Per track, from the scanner and the placing of the readers: where its data ends, where its first
-    // event starts (just past the delta) and that event's time; and its reader, none once the track is
-    // finished. During the merge each reader stands at its track's next event.
+    // event starts (just past the delta) and that event's time; and its reader, none for a track
+    // without data. The merge takes the readers over.
     int trackCount = 0;
     std::vector<int> trackEnd;
     std::vector<int> trackPos;

@@ -1,0 +1,98 @@
+// TrackWalk: a track's turns as MergeUntil takes them, decoded ahead where it can, else one at a
+// time as MergeEvent reads them.
+#include "converters/trakmerg/TrackWalk.h"
+
+#include <cstring>
+
+#include "engine/MidiBytes.h"
+
+namespace trackmerg {
+
+namespace {
+
+// A silent note is written as a note-on or a note-off after whatever came before it.
+int WrittenStatus(int status, int data1)
+{
+    const bool silentNote = (status & 0xE0) == MidiBytes::kNoteOff && data1 == 0;
+    return silentNote ? kUnknownStatus : status;
+}
+
+}  // namespace
+
+TrackWalk::TrackWalk(std::unique_ptr<TrackMergeReader> reader, int end, const WalkState& from)
+    : m_reader(std::move(reader)), m_end(end), m_state(from)
+{
+    m_reader->StandAt(from.place);
+}
+
+bool TrackWalk::WalkTo(int64_t limit, std::vector<WalkState>* checkpoints, int spacing)
+{
+    TrackMergeReader& reader = *m_reader;
+    WalkState& state = m_state;
+    int nextCheckpoint = reader.position;
+    while (!state.finished && state.time < limit) {
+        if (checkpoints && reader.position >= nextCheckpoint) {
+            state.place = reader.Here();
+            checkpoints->push_back(state);
+            nextCheckpoint = reader.position + spacing;
+        }
+        const int count = reader.DecodeAhead(m_end, state.time, m_ahead, limit);
+        for (int i = 0; i < count; ++i) {
+            const AheadEvent& event = m_ahead.Take();
+            state.lastTurn = state.lastWritten = state.time;
+            state.writtenStatus = WrittenStatus(event.status, event.data1);
+            state.moved += event.moved;
+            state.time = event.nextTime;
+            state.finished = event.endsTrack;
+        }
+        if (count == 0 && !TakeGeneralTurn())
+            return false;
+    }
+    state.place = reader.Here();
+    if (checkpoints)
+        checkpoints->push_back(state);
+    return true;
+}
+
+// MergeEvent's turn, with the end of track told apart: it writes nothing.
+bool TrackWalk::TakeGeneralTurn()
+{
+    TrackMergeReader& reader = *m_reader;
+    WalkState& state = m_state;
+    const int start = reader.position;
+    const unsigned char* head = reader.Get(2);
+    if (!head)
+        return false;
+    const bool endOfTrack = head[0] == MidiBytes::kMeta && head[1] == MidiBytes::kMetaEndOfTrack;
+    reader.Seek(start);
+    if (reader.ReadEvent(m_end) <= 0 || reader.Stopped())
+        return false;
+    state.lastTurn = state.time;
+    if (!endOfTrack) {
+        state.lastWritten = state.time;
+        state.writtenStatus = kUnknownStatus;
+    }
+    if (reader.position >= m_end) {
+        state.finished = true;
+        return true;
+    }
+    if (endOfTrack)
+        return false;  // bytes after the end of the track
+    const unsigned delta = reader.ReadVarLen();
+    if (reader.abort)
+        return false;
+    state.time += delta;
+    const int next = reader.position;
+    state.moved += next - start;
+    if (next + 3 <= m_end) {
+        const unsigned char* bytes = reader.Get(3);
+        if (!bytes)
+            return false;
+        reader.Seek(next);
+        const auto& endOfTrackBytes = TrackMergeReader::kEndOfTrack;
+        state.finished = std::memcmp(bytes, endOfTrackBytes, sizeof endOfTrackBytes) == 0 && delta == 0;
+    }
+    return true;
+}
+
+}  // namespace trackmerg
