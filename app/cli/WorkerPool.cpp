@@ -2,6 +2,8 @@
 #include "app/cli/WorkerPool.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include "app/cli/InterruptWatch.h"
@@ -60,6 +63,23 @@ bool WriteMessage(int descriptor, const std::string& bytes)
     std::string message(reinterpret_cast<const char*>(&length), sizeof length);
     message += bytes;
     return WriteAll(descriptor, message.data(), message.size());
+}
+
+// A worker's job pipe may have lost its reader, the worker having died: the write then fails with
+// EPIPE instead of ending the command by SIGPIPE. The signal, blocked meanwhile, is taken if it came.
+void WriteToWorker(int jobPipe, const std::string& path)
+{
+    sigset_t pipeSignal;
+    sigset_t before;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    if (!WriteMessage(jobPipe, path) && errno == EPIPE) {
+        const timespec none = {0, 0};
+        while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void CloseIfOpen(int& descriptor)
@@ -163,7 +183,7 @@ void WorkerPool::Start(int job, const std::string& path)
     least->jobs.push_back(job);
     ++m_busy;
     // A worker that cannot take it has died; its outcome pipe reports that.
-    WriteMessage(least->jobPipe, path);
+    WriteToWorker(least->jobPipe, path);
 }
 
 std::string WorkerPool::Reap(Worker& worker)

@@ -56,6 +56,10 @@ public:
     // The reader then stands where reading those events and deltas one at a time would have left it;
     // nothing is delivered. Returns the events decoded.
     int DecodeAhead(int trackEnd, int64_t time, AheadEvents& ahead, int64_t limit = INT64_MAX);
+    // DecodeAhead's decoding, which gives each event to taker.Take(next time, bytes moved, status,
+    // data bytes, ends the track) instead, at most capacity of them; for the walk of a track ahead
+    // of the merge, which keeps no event. Defined in TrackMergeReaderRun.h.
+    template <typename Taker> int DecodeRun(int trackEnd, int64_t time, int capacity, int64_t limit, Taker& taker);
     // An event decoded ahead, to the callback that reading it would have called.
     void Deliver(const AheadEvent& event);
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "converters/trakmerg/TrackMergeReaderRun.h"
 #include "engine/MidiBytes.h"
 
 namespace trackmerg {
@@ -16,6 +17,22 @@ int WrittenStatus(int status, int data1)
     const bool silentNote = (status & 0xE0) == MidiBytes::kNoteOff && data1 == 0;
     return silentNote ? kUnknownStatus : status;
 }
+
+// Passes each event as a turn of the merge would, in a copy of the walk's state kept in registers.
+struct PassEvents {
+    WalkState state;
+    void Take(int64_t nextTime, int moved, int status, unsigned /*data0*/, unsigned data1, bool endsTrack)
+    {
+        state.lastTurn = state.lastWritten = state.time;
+        state.writtenStatus = WrittenStatus(status, data1);
+        state.moved += moved;
+        state.time = nextTime;
+        state.finished = endsTrack;
+    }
+};
+
+// Between two checks for a checkpoint.
+constexpr int kEventsPerRun = 512;
 
 }  // namespace
 
@@ -36,15 +53,9 @@ bool TrackWalk::WalkTo(int64_t limit, std::vector<WalkState>* checkpoints, int s
             checkpoints->push_back(state);
             nextCheckpoint = reader.position + spacing;
         }
-        const int count = reader.DecodeAhead(m_end, state.time, m_ahead, limit);
-        for (int i = 0; i < count; ++i) {
-            const AheadEvent& event = m_ahead.Take();
-            state.lastTurn = state.lastWritten = state.time;
-            state.writtenStatus = WrittenStatus(event.status, event.data1);
-            state.moved += event.moved;
-            state.time = event.nextTime;
-            state.finished = event.endsTrack;
-        }
+        PassEvents pass{state};
+        const int count = reader.DecodeRun(m_end, state.time, kEventsPerRun, limit, pass);
+        state = pass.state;
         if (count == 0 && !TakeGeneralTurn())
             return false;
     }

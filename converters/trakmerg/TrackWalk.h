@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "converters/trakmerg/AheadEvents.h"
 #include "converters/trakmerg/TrackMergeReader.h"
 
 namespace trackmerg {
@@ -45,7 +44,6 @@ private:
     std::unique_ptr<TrackMergeReader> m_reader;
     int m_end;
     WalkState m_state;
-    AheadEvents m_ahead;
 };
 
 }  // namespace trackmerg

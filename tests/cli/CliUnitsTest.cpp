@@ -2,8 +2,12 @@
 // may run side by side and in what order.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "app/cli/ConvertOptions.h"
+#include "app/cli/InterruptWatch.h"
 #include "app/cli/JobQueue.h"
+#include "app/cli/WorkerPool.h"
 
 namespace {
 
@@ -123,6 +127,33 @@ TEST(JobQueueTest, ReturnedJobKeepsItsTurn)
     EXPECT_EQ(queue.Start(), -1);
     queue.Finish(0);
     EXPECT_EQ(queue.Start(), 1);
+}
+
+// A worker that has died by the time the command hands it its next file: the write to its pipe
+// fails (no SIGPIPE ends the command), the file under way fails and the next one goes back unbegun.
+TEST(WorkerPoolTest, AFileHandedToADeadWorkerComesBackAndTheCommandGoesOn)
+{
+    InterruptWatch interrupt;
+    WorkerPool pool(
+        1,
+        [](const std::string& path) {
+            if (path == "die")
+                _exit(3);
+            return ConversionOutcome();
+        },
+        interrupt);
+    ASSERT_EQ(pool.Size(), 1);
+    pool.Start(0, "die");
+    usleep(200 * 1000);  // the worker has taken its file and ended
+    pool.Start(1, "next");
+    std::vector<std::pair<int, ConversionOutcome>> finished;
+    std::vector<int> notStarted;
+    while (pool.Busy() > 0)
+        pool.Wait(finished, notStarted);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].first, 0);
+    EXPECT_EQ(finished[0].second.result, ConversionResult::Failed);
+    EXPECT_EQ(notStarted, std::vector<int>{1});
 }
 
 }  // namespace
