@@ -23,7 +23,8 @@ int MergeBatch::Take(trackmerg::MergeRun& run, int64_t limit)
         if (!ahead.Empty() && ahead.Last().endsTrack)
             continue;
         int64_t undecoded = ahead.Empty() ? track.time : ahead.Last().nextTime;
-        if (ahead.Size() < AheadEvents::kCapacity && track.reader->DecodeAhead(track.end, undecoded, ahead, limit) > 0) {
+        if (ahead.Size() < AheadEvents::kCapacity &&
+            track.reader->DecodeAhead(track.end, undecoded, ahead, limit) > 0) {
             if (ahead.Last().endsTrack)
                 continue;
             undecoded = ahead.Last().nextTime;

@@ -178,7 +178,8 @@ void MergeSegments::Plan::WalkTracks(Discard& discard)
         for (int k; (k = nextTrack++) < trackCount;) {
             if (firsts[k].finished)
                 continue;
-            std::unique_ptr<TrackMergeReader> reader = discard.writer ? NewReader(k, *discard.writer, BufferedSource::kBufferSize) : nullptr;
+            std::unique_ptr<TrackMergeReader> reader =
+                discard.writer ? NewReader(k, *discard.writer, BufferedSource::kBufferSize) : nullptr;
             if (walkFailed || !reader) {
                 walkFailed = true;
                 return;
@@ -421,8 +422,8 @@ std::unique_ptr<MergeSegments> MergeSegments::Start(const char* sourcePath, cons
         }
         plan->bytesDoneAtStart = run.bytesDone;
         plan->spacing = static_cast<int>(std::max<int64_t>(kSmallestSpacing, m.bytesTotal / kMostCheckpoints));
-        plan->readBuffer = std::clamp(kReadBuffers / static_cast<size_t>(m.trackCount), size_t{8192},
-                                      BufferedSource::kBufferSize);
+        plan->readBuffer =
+            std::clamp(kReadBuffers / static_cast<size_t>(m.trackCount), size_t{8192}, BufferedSource::kBufferSize);
         plan->checkpoints.resize(static_cast<size_t>(m.trackCount));
         plan->segments.resize(static_cast<size_t>(count - 1));
         plan->workers.reserve(plan->segments.size());

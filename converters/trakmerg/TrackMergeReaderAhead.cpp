@@ -12,12 +12,9 @@ struct KeepEvents {
     int count = 0;
     void Take(int64_t nextTime, int moved, int status, unsigned data0, unsigned data1, bool endsTrack)
     {
-        events[count++] = {nextTime,
-                           moved,
-                           static_cast<uint8_t>(status),
-                           static_cast<uint8_t>(data0),
-                           static_cast<uint8_t>(data1),
-                           endsTrack};
+        events[count++] = {
+            nextTime, moved, static_cast<uint8_t>(status), static_cast<uint8_t>(data0), static_cast<uint8_t>(data1),
+            endsTrack};
     }
 };
 

@@ -69,4 +69,3 @@ inline int TrackMergeReader::DecodeRun(int trackEnd, int64_t time, int capacity,
     varLenSize = lastSize;
     return count;
 }
-

@@ -16,10 +16,10 @@ constexpr int kUnknownStatus = -2;
 
 struct WalkState {
     TrackMergeReader::Place place{};
-    int64_t time = 0;                 // of the next turn: an event, or the end of the track
-    int64_t moved = 0;                // the bytes its turns counted towards the percentage
-    int64_t lastTurn = -1;            // the time of the last turn passed; -1 for none
-    int64_t lastWritten = -1;         // the time of the last event written; -1 for none
+    int64_t time = 0;                    // of the next turn: an event, or the end of the track
+    int64_t moved = 0;                   // the bytes its turns counted towards the percentage
+    int64_t lastTurn = -1;               // the time of the last turn passed; -1 for none
+    int64_t lastWritten = -1;            // the time of the last event written; -1 for none
     int writtenStatus = kUnknownStatus;  // the output's running status after that event
     bool finished = false;
 };

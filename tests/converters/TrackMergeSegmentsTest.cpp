@@ -118,10 +118,10 @@ TEST_P(TrackMergeSegmentsTest, GiveWhatTheMergeInOnePieceGives)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tracks, TrackMergeSegmentsTest,
-    testing::Values(SegmentCase{"channel_messages_of_seventeen_tracks", 17, 600, 96, 0, false, true},
-                    SegmentCase{"ties_at_nearly_every_tick", 8, 800, 2, 0, false, true},
-                    SegmentCase{"text_and_system_exclusive_between", 6, 900, 40, 7, false, true},
-                    SegmentCase{"two_tracks", 2, 3000, 30, 50, false, true},
-                    SegmentCase{"a_damaged_track", 6, 900, 40, 0, true, false}));
+INSTANTIATE_TEST_SUITE_P(Tracks, TrackMergeSegmentsTest,
+                         testing::Values(SegmentCase{"channel_messages_of_seventeen_tracks", 17, 600, 96, 0, false,
+                                                     true},
+                                         SegmentCase{"ties_at_nearly_every_tick", 8, 800, 2, 0, false, true},
+                                         SegmentCase{"text_and_system_exclusive_between", 6, 900, 40, 7, false, true},
+                                         SegmentCase{"two_tracks", 2, 3000, 30, 50, false, true},
+                                         SegmentCase{"a_damaged_track", 6, 900, 40, 0, true, false}));
