@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "converters/ConverterEntries.h"
 #include "converters/common/NewOwned.h"
 #include "converters/common/ThreadWithoutSignals.h"
 #include "converters/trakmerg/QuietWriter.h"
@@ -36,6 +37,9 @@ constexpr int64_t kMostCheckpoints = 4096;
 // note-on or a note-off after whatever came before) nor after a meta event or system message. The
 // times after the aim tried for one.
 constexpr int kStartTries = 256;
+// The walk of the whole file takes about three sevenths of what its merge takes, on as many threads:
+// the caller's merge, which begins at once, takes a share of ten sevenths of the others'.
+constexpr int64_t kFirstShareSevenths = 10;
 
 std::atomic<int> segmentsTakenIn{0};
 
@@ -123,6 +127,9 @@ struct MergeSegments::Plan {
     int walked = 0;
     int placed = 0;
     bool ending = false;
+    // The first segment's start once the segments are chosen: the caller's merge, under way
+    // meanwhile, stops there.
+    std::atomic<int64_t> firstStart{INT64_MAX};
 
     // bufferSize: the handle's stdio buffer; a walk of a whole track reads through a large one.
     std::unique_ptr<TrackMergeReader> NewReader(int track, MidiWriter& discard, size_t bufferSize) const
@@ -193,7 +200,9 @@ void MergeSegments::Plan::WalkTracks(Discard& discard)
     }
 }
 
-// Each segment's aim: where the tracks' bytes before it are its share of the whole.
+// Each segment's aim: where the tracks' bytes before it are its share of the whole. The caller's
+// merge begins while the others walk the tracks, so its share is larger by what it merges meanwhile:
+// then all end at about the same time.
 void MergeSegments::Plan::SetAims()
 {
     int64_t total = 0;
@@ -204,9 +213,10 @@ void MergeSegments::Plan::SetAims()
             latest = std::max(latest, points.back().time);
         }
     }
-    const auto parts = static_cast<int64_t>(segments.size() + 1);
+    const auto others = static_cast<int64_t>(segments.size());
+    const int64_t first = std::min(total / (others + 1) / 7 * kFirstShareSevenths, total / 2);
     for (size_t i = 0; i < segments.size(); ++i) {
-        const int64_t share = total / parts * static_cast<int64_t>(i + 1);
+        const int64_t share = first + (total - first) / others * static_cast<int64_t>(i);
         int64_t low = 0;
         int64_t high = latest;
         while (low < high) {
@@ -308,6 +318,8 @@ void MergeSegments::Plan::ChooseSegments()
         latest = segment.start.time;
         if (before)
             before->limit = latest;
+        else
+            firstStart = latest;
         before = &segment;
     }
 }
@@ -352,7 +364,11 @@ void MergeSegments::Plan::Work(Segment& segment)
         Discard discard;
         WalkTracks(discard);
         lock.lock();
-        ++walked;
+        if (++walked == static_cast<int>(workers.size())) {
+            if (!walkFailed)
+                SetAims();
+            phase = 1;
+        }
         changed.notify_all();
         if (!WaitFor(lock, [&] { return phase >= 1; }))
             return;
@@ -364,7 +380,10 @@ void MergeSegments::Plan::Work(Segment& segment)
         }
     }
     lock.lock();
-    ++placed;
+    if (++placed == static_cast<int>(workers.size())) {
+        ChooseSegments();
+        phase = 2;
+    }
     changed.notify_all();
     if (!WaitFor(lock, [&] { return phase >= 2; }) || !segment.used)
         return;
@@ -430,7 +449,12 @@ std::unique_ptr<MergeSegments> MergeSegments::Start(const char* sourcePath, cons
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    Plan& started = *plan;
+    std::unique_ptr<MergeSegments> segments(new (std::nothrow) MergeSegments(std::move(plan)));
+    if (!segments)
+        return nullptr;
+    Plan& started = *segments->m_plan;
+    // Held until every worker is started: a worker done with its walk counts the others by them.
+    std::lock_guard<std::mutex> lock(started.mutex);
     for (Segment& segment : started.segments) {
         std::thread worker = ThreadWithoutSignals([&started, &segment] { started.Work(segment); });
         if (!worker.joinable())
@@ -438,13 +462,13 @@ std::unique_ptr<MergeSegments> MergeSegments::Start(const char* sourcePath, cons
         started.workers.push_back(std::move(worker));
     }
     // The segments without a worker are never placed, hence never used.
-    return std::unique_ptr<MergeSegments>(new (std::nothrow) MergeSegments(std::move(plan)));
+    return segments;
 }
 
 int MergeSegments::Count()
 {
     const TrackMergeState& m = mergeState;
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int cores = ConverterCores();
     const int64_t byBytes = std::min<int64_t>(m.bytesTotal / std::max<int64_t>(bytesPerSegment, 1), kMostSegments);
     const int count = std::min({static_cast<int>(byBytes), cores, kMostHandles / std::max(m.trackCount, 1)});
     return m.exact ? 1 : std::max(count, 1);
@@ -453,30 +477,18 @@ int MergeSegments::Count()
 Step MergeSegments::Merge(std::unique_ptr<MergeRun>& run, MidiWriter& writer, PercentageReport& percentage)
 {
     Plan& plan = *m_plan;
-    const int workers = static_cast<int>(plan.workers.size());
-    {
-        Discard discard;
-        plan.WalkTracks(discard);
-    }
+    const bool anyWorker = !plan.workers.empty();
     std::unique_lock<std::mutex> lock(plan.mutex);
-    plan.changed.wait(lock, [&] { return plan.walked == workers; });
-    if (!plan.walkFailed)
-        plan.SetAims();
-    plan.phase = 1;
-    plan.changed.notify_all();
-    plan.changed.wait(lock, [&] { return plan.placed == workers; });
-    plan.ChooseSegments();
-    plan.phase = 2;
-    plan.changed.notify_all();
+    if (waitForSegments && anyWorker)
+        plan.changed.wait(lock, [&] { return plan.phase >= 2; });
     lock.unlock();
-
-    int64_t limit = INT64_MAX;
-    for (const Segment& segment : plan.segments)
-        if (segment.used) {
-            limit = segment.start.time;
-            break;
-        }
-    Step step = MergeUntil(*run, writer, percentage, limit);
+    Step step = MergeUntil(*run, writer, percentage, INT64_MAX, &plan.firstStart);
+    if (step != Step::Merged || run->pending.Empty())
+        return step;
+    // Stopped at the first segment's start: the segments are chosen.
+    lock.lock();
+    plan.changed.wait(lock, [&] { return plan.phase >= 2; });
+    lock.unlock();
     for (Segment& segment : plan.segments) {
         if (step != Step::Merged)
             return step;

@@ -26,6 +26,9 @@ public:
     // A segment under this many bytes of tracks is over before its thread pays for itself (the
     // tests set it lower).
     static inline int64_t bytesPerSegment = 2 * 1024 * 1024;
+    // The merge begins at once and is over before the segments are chosen when the file is short;
+    // the tests have it wait for them, so that they are taken in however short the file.
+    static inline bool waitForSegments = false;
     // The stdio buffers of the track handles of one segment together.
     static constexpr size_t kReadBuffers = 128 * 1024;
 
