@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
@@ -141,7 +142,10 @@ struct MergeSegments::Plan {
         return reader;
     }
 
-    void WalkTracks(Discard& discard);
+    // Walks the tracks no other thread has taken, at most most of them.
+    void WalkTracks(Discard& discard, int most = INT_MAX);
+    // Under the lock, once a thread is done walking: the last one sets the aims.
+    void Walked();
     void SetAims();
     bool Place(Segment& segment, Discard& discard);
     void ChooseSegments();
@@ -179,12 +183,13 @@ bool Matches(const MergeRun& run, const MidiWriter& writer, const SegmentStart& 
 
 }  // namespace
 
-void MergeSegments::Plan::WalkTracks(Discard& discard)
+void MergeSegments::Plan::WalkTracks(Discard& discard, int most)
 {
     try {
-        for (int k; (k = nextTrack++) < trackCount;) {
+        for (int k; most > 0 && (k = nextTrack++) < trackCount;) {
             if (firsts[k].finished)
                 continue;
+            --most;
             std::unique_ptr<TrackMergeReader> reader =
                 discard.writer ? NewReader(k, *discard.writer, BufferedSource::kBufferSize) : nullptr;
             if (walkFailed || !reader) {
@@ -198,6 +203,17 @@ void MergeSegments::Plan::WalkTracks(Discard& discard)
     } catch (const std::bad_alloc&) {
         walkFailed = true;
     }
+}
+
+void MergeSegments::Plan::Walked()
+{
+    // The caller's merge walks a track too, before it begins.
+    if (++walked == static_cast<int>(workers.size()) + 1) {
+        if (!walkFailed)
+            SetAims();
+        phase = 1;
+    }
+    changed.notify_all();
 }
 
 // Each segment's aim: where the tracks' bytes before it are its share of the whole. The caller's
@@ -364,12 +380,7 @@ void MergeSegments::Plan::Work(Segment& segment)
         Discard discard;
         WalkTracks(discard);
         lock.lock();
-        if (++walked == static_cast<int>(workers.size())) {
-            if (!walkFailed)
-                SetAims();
-            phase = 1;
-        }
-        changed.notify_all();
+        Walked();
         if (!WaitFor(lock, [&] { return phase >= 1; }))
             return;
         lock.unlock();
@@ -478,7 +489,14 @@ Step MergeSegments::Merge(std::unique_ptr<MergeRun>& run, MidiWriter& writer, Pe
 {
     Plan& plan = *m_plan;
     const bool anyWorker = !plan.workers.empty();
+    if (anyWorker) {
+        // One track fewer for the others to walk: with as many tracks as threads, one round fewer.
+        Discard discard;
+        plan.WalkTracks(discard, 1);
+    }
     std::unique_lock<std::mutex> lock(plan.mutex);
+    if (anyWorker)
+        plan.Walked();
     if (waitForSegments && anyWorker)
         plan.changed.wait(lock, [&] { return plan.phase >= 2; });
     lock.unlock();
