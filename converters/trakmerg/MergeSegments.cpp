@@ -28,8 +28,9 @@ namespace {
 
 // Past six the copies of the spill files and the memory bandwidth of the merges side by side gain little.
 constexpr int kMostSegments = 6;
-// Every segment reads each track through a handle of its own.
-constexpr int kMostHandles = 512;
+// Every segment reads each track through a handle of its own, with its buffers: about 12 KB each, and
+// all the segments' together stay within the tools' memory bound. Many tracks, fewer segments.
+constexpr int kMostHandles = 128;
 // The walk keeps a checkpoint at most every kSmallestSpacing bytes of a track, at most kMostCheckpoints
 // in all: a segment's start is found from the one before it, at most that far.
 constexpr int kSmallestSpacing = 8 * 1024;
