@@ -26,7 +26,8 @@ namespace trackmerg {
 
 namespace {
 
-// Past six the copies of the spill files and the memory bandwidth of the merges side by side gain little.
+// Each segment past the first takes about 0.45 MB; past six the tools' memory bound comes near, and
+// the copies of the spill files, one after the other at the end, gain on the merges side by side.
 constexpr int kMostSegments = 6;
 // Every segment reads each track through a handle of its own, with its buffers: about 12 KB each, and
 // all the segments' together stay within the tools' memory bound. Many tracks, fewer segments.
@@ -69,7 +70,7 @@ struct SegmentStart {
 };
 
 struct Segment {
-    int64_t aim = 0;      // the time it should start near, for segments of about equal bytes
+    int64_t aim = 0;      // the time it should start near, for its share of the bytes
     bool placed = false;  // its start was found
     bool used = false;    // it takes the time from its start to limit
     int64_t limit = INT64_MAX;
