@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "app/model/ConversionDriver.h"
 #include "app/model/FormatProbe.h"
 #include "app/model/MidiFileList.h"
+#include "converters/ConverterEntries.h"
 
 namespace {
 
@@ -94,6 +96,8 @@ int RunConvertCommand(int argc, const char* const* argv)
     int workers = options.jobs;
     if (!options.recursive)
         workers = std::min(workers, static_cast<int>(options.paths.size()));
+    // The workers convert side by side: each conversion takes its share of the cores.
+    SetConverterCores(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) / std::max(workers, 1));
     WorkerPool pool(workers, work, interrupt);
     if (pool.Size() == 0) {
         std::perror("cadenzor-cli convert: cannot start a worker process");

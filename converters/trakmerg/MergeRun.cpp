@@ -207,10 +207,13 @@ void MergeRun::DropReader(TrackCursor& track)
     track.reader = nullptr;
 }
 
-Step MergeUntil(MergeRun& run, MidiWriter& writer, PercentageReport& percentage, int64_t limit)
+Step MergeUntil(MergeRun& run, MidiWriter& writer, PercentageReport& percentage, int64_t limit,
+                const std::atomic<int64_t>* later)
 {
     PendingTracks& pending = run.pending;
     for (;;) {
+        if (later)
+            limit = std::min(limit, later->load(std::memory_order_relaxed));
         percentage.Update(run.bytesDone);
         if (pending.Empty())
             return Step::Merged;

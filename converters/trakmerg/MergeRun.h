@@ -3,6 +3,7 @@
 // in segments gives each segment a run of its own, from its first time to the next segment's.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -76,7 +77,9 @@ struct MergeRun {
 };
 
 // Merges the run's events before limit into writer, the percentage checked before each. Stops with
-// every pending track's next event at limit or later, none of them decoded ahead.
-Step MergeUntil(MergeRun& run, MidiWriter& writer, PercentageReport& percentage, int64_t limit);
+// every pending track's next event at limit or later, none of them decoded ahead. When later is
+// given, the limit becomes what it holds from the turn it is set on (below INT64_MAX).
+Step MergeUntil(MergeRun& run, MidiWriter& writer, PercentageReport& percentage, int64_t limit,
+                const std::atomic<int64_t>* later = nullptr);
 
 }  // namespace trackmerg

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "converters/ConverterEntries.h"
 #include "converters/common/NewOwned.h"
 #include "converters/common/ThreadWithoutSignals.h"
 #include "converters/trakmerg/QuietWriter.h"
@@ -24,10 +26,12 @@ namespace trackmerg {
 
 namespace {
 
-// Past six the copies of the spill files and the memory bandwidth of the merges side by side gain little.
+// Each segment past the first takes about 0.45 MB; past six the tools' memory bound comes near, and
+// the copies of the spill files, one after the other at the end, gain on the merges side by side.
 constexpr int kMostSegments = 6;
-// Every segment reads each track through a handle of its own.
-constexpr int kMostHandles = 512;
+// Every segment reads each track through a handle of its own, with its buffers: about 12 KB each, and
+// all the segments' together stay within the tools' memory bound. Many tracks, fewer segments.
+constexpr int kMostHandles = 128;
 // The walk keeps a checkpoint at most every kSmallestSpacing bytes of a track, at most kMostCheckpoints
 // in all: a segment's start is found from the one before it, at most that far.
 constexpr int kSmallestSpacing = 8 * 1024;
@@ -36,6 +40,9 @@ constexpr int64_t kMostCheckpoints = 4096;
 // note-on or a note-off after whatever came before) nor after a meta event or system message. The
 // times after the aim tried for one.
 constexpr int kStartTries = 256;
+// The walk of the whole file takes about three sevenths of what its merge takes, on as many threads:
+// the caller's merge, which begins at once, takes a share of ten sevenths of the others'.
+constexpr int64_t kFirstShareSevenths = 10;
 
 std::atomic<int> segmentsTakenIn{0};
 
@@ -63,7 +70,7 @@ struct SegmentStart {
 };
 
 struct Segment {
-    int64_t aim = 0;      // the time it should start near, for segments of about equal bytes
+    int64_t aim = 0;      // the time it should start near, for its share of the bytes
     bool placed = false;  // its start was found
     bool used = false;    // it takes the time from its start to limit
     int64_t limit = INT64_MAX;
@@ -123,6 +130,9 @@ struct MergeSegments::Plan {
     int walked = 0;
     int placed = 0;
     bool ending = false;
+    // The first segment's start once the segments are chosen: the caller's merge, under way
+    // meanwhile, stops there.
+    std::atomic<int64_t> firstStart{INT64_MAX};
 
     // bufferSize: the handle's stdio buffer; a walk of a whole track reads through a large one.
     std::unique_ptr<TrackMergeReader> NewReader(int track, MidiWriter& discard, size_t bufferSize) const
@@ -134,7 +144,10 @@ struct MergeSegments::Plan {
         return reader;
     }
 
-    void WalkTracks(Discard& discard);
+    // Walks the tracks no other thread has taken, at most most of them.
+    void WalkTracks(Discard& discard, int most = INT_MAX);
+    // Under the lock, once a thread is done walking: the last one sets the aims.
+    void Walked();
     void SetAims();
     bool Place(Segment& segment, Discard& discard);
     void ChooseSegments();
@@ -172,12 +185,13 @@ bool Matches(const MergeRun& run, const MidiWriter& writer, const SegmentStart& 
 
 }  // namespace
 
-void MergeSegments::Plan::WalkTracks(Discard& discard)
+void MergeSegments::Plan::WalkTracks(Discard& discard, int most)
 {
     try {
-        for (int k; (k = nextTrack++) < trackCount;) {
+        for (int k; most > 0 && (k = nextTrack++) < trackCount;) {
             if (firsts[k].finished)
                 continue;
+            --most;
             std::unique_ptr<TrackMergeReader> reader =
                 discard.writer ? NewReader(k, *discard.writer, BufferedSource::kBufferSize) : nullptr;
             if (walkFailed || !reader) {
@@ -193,7 +207,20 @@ void MergeSegments::Plan::WalkTracks(Discard& discard)
     }
 }
 
-// Each segment's aim: where the tracks' bytes before it are its share of the whole.
+void MergeSegments::Plan::Walked()
+{
+    // The caller's merge walks a track too, before it begins.
+    if (++walked == static_cast<int>(workers.size()) + 1) {
+        if (!walkFailed)
+            SetAims();
+        phase = 1;
+    }
+    changed.notify_all();
+}
+
+// Each segment's aim: where the tracks' bytes before it are its share of the whole. The caller's
+// merge begins while the others walk the tracks, so its share is larger by what it merges meanwhile:
+// then all end at about the same time.
 void MergeSegments::Plan::SetAims()
 {
     int64_t total = 0;
@@ -204,9 +231,10 @@ void MergeSegments::Plan::SetAims()
             latest = std::max(latest, points.back().time);
         }
     }
-    const auto parts = static_cast<int64_t>(segments.size() + 1);
+    const auto others = static_cast<int64_t>(segments.size());
+    const int64_t first = std::min(total / (others + 1) / 7 * kFirstShareSevenths, total / 2);
     for (size_t i = 0; i < segments.size(); ++i) {
-        const int64_t share = total / parts * static_cast<int64_t>(i + 1);
+        const int64_t share = first + (total - first) / others * static_cast<int64_t>(i);
         int64_t low = 0;
         int64_t high = latest;
         while (low < high) {
@@ -308,6 +336,8 @@ void MergeSegments::Plan::ChooseSegments()
         latest = segment.start.time;
         if (before)
             before->limit = latest;
+        else
+            firstStart = latest;
         before = &segment;
     }
 }
@@ -352,8 +382,7 @@ void MergeSegments::Plan::Work(Segment& segment)
         Discard discard;
         WalkTracks(discard);
         lock.lock();
-        ++walked;
-        changed.notify_all();
+        Walked();
         if (!WaitFor(lock, [&] { return phase >= 1; }))
             return;
         lock.unlock();
@@ -364,7 +393,10 @@ void MergeSegments::Plan::Work(Segment& segment)
         }
     }
     lock.lock();
-    ++placed;
+    if (++placed == static_cast<int>(workers.size())) {
+        ChooseSegments();
+        phase = 2;
+    }
     changed.notify_all();
     if (!WaitFor(lock, [&] { return phase >= 2; }) || !segment.used)
         return;
@@ -430,7 +462,12 @@ std::unique_ptr<MergeSegments> MergeSegments::Start(const char* sourcePath, cons
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    Plan& started = *plan;
+    std::unique_ptr<MergeSegments> segments(new (std::nothrow) MergeSegments(std::move(plan)));
+    if (!segments)
+        return nullptr;
+    Plan& started = *segments->m_plan;
+    // Held until every worker is started: a worker done with its walk counts the others by them.
+    std::lock_guard<std::mutex> lock(started.mutex);
     for (Segment& segment : started.segments) {
         std::thread worker = ThreadWithoutSignals([&started, &segment] { started.Work(segment); });
         if (!worker.joinable())
@@ -438,13 +475,13 @@ std::unique_ptr<MergeSegments> MergeSegments::Start(const char* sourcePath, cons
         started.workers.push_back(std::move(worker));
     }
     // The segments without a worker are never placed, hence never used.
-    return std::unique_ptr<MergeSegments>(new (std::nothrow) MergeSegments(std::move(plan)));
+    return segments;
 }
 
 int MergeSegments::Count()
 {
     const TrackMergeState& m = mergeState;
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int cores = ConverterCores();
     const int64_t byBytes = std::min<int64_t>(m.bytesTotal / std::max<int64_t>(bytesPerSegment, 1), kMostSegments);
     const int count = std::min({static_cast<int>(byBytes), cores, kMostHandles / std::max(m.trackCount, 1)});
     return m.exact ? 1 : std::max(count, 1);
@@ -453,30 +490,25 @@ int MergeSegments::Count()
 Step MergeSegments::Merge(std::unique_ptr<MergeRun>& run, MidiWriter& writer, PercentageReport& percentage)
 {
     Plan& plan = *m_plan;
-    const int workers = static_cast<int>(plan.workers.size());
-    {
+    const bool anyWorker = !plan.workers.empty();
+    if (anyWorker) {
+        // One track fewer for the others to walk: with as many tracks as threads, one round fewer.
         Discard discard;
-        plan.WalkTracks(discard);
+        plan.WalkTracks(discard, 1);
     }
     std::unique_lock<std::mutex> lock(plan.mutex);
-    plan.changed.wait(lock, [&] { return plan.walked == workers; });
-    if (!plan.walkFailed)
-        plan.SetAims();
-    plan.phase = 1;
-    plan.changed.notify_all();
-    plan.changed.wait(lock, [&] { return plan.placed == workers; });
-    plan.ChooseSegments();
-    plan.phase = 2;
-    plan.changed.notify_all();
+    if (anyWorker)
+        plan.Walked();
+    if (waitForSegments && anyWorker)
+        plan.changed.wait(lock, [&] { return plan.phase >= 2; });
     lock.unlock();
-
-    int64_t limit = INT64_MAX;
-    for (const Segment& segment : plan.segments)
-        if (segment.used) {
-            limit = segment.start.time;
-            break;
-        }
-    Step step = MergeUntil(*run, writer, percentage, limit);
+    Step step = MergeUntil(*run, writer, percentage, INT64_MAX, &plan.firstStart);
+    if (step != Step::Merged || run->pending.Empty())
+        return step;
+    // Stopped at the first segment's start: the segments are chosen.
+    lock.lock();
+    plan.changed.wait(lock, [&] { return plan.phase >= 2; });
+    lock.unlock();
     for (Segment& segment : plan.segments) {
         if (step != Step::Merged)
             return step;

@@ -79,10 +79,12 @@ Merged MergeWith(int64_t bytesPerSegment, const TempDir& dir)
 {
     const int64_t before = MergeSegments::bytesPerSegment;
     MergeSegments::bytesPerSegment = bytesPerSegment;
+    MergeSegments::waitForSegments = true;
     Merged merged;
     merged.run = TrackMerge({}, dir.File("in.mid"), dir.File("out.mid"));
     merged.segments = MergeSegments::SegmentsTakenIn();
     MergeSegments::bytesPerSegment = before;
+    MergeSegments::waitForSegments = false;
     merged.output = SmfBuilder::ReadFileBytes(dir.File("out.mid"));
     std::remove(dir.File("out.mid").c_str());
     return merged;
