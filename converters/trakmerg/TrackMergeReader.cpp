@@ -25,9 +25,10 @@ TrackMergeReader::TrackMergeReader(const char* sourcePath, FILE* file, int numbe
 
 void TrackMergeReader::Error(const char* message)
 {
-    if (!m_quiet)
+    if (m_quiet)
+        m_stopped = true;
+    else
         std::printf("error: %s\n", message);
-    m_stopped = m_quiet;
     abort = true;
 }
 
