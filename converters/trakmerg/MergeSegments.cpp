@@ -40,9 +40,12 @@ constexpr int64_t kMostCheckpoints = 4096;
 // note-on or a note-off after whatever came before) nor after a meta event or system message. The
 // times after the aim tried for one.
 constexpr int kStartTries = 256;
-// The walk of the whole file takes about three sevenths of what its merge takes, on as many threads:
-// the caller's merge, which begins at once, takes a share of ten sevenths of the others'.
-constexpr int64_t kFirstShareSevenths = 10;
+// A walk reads its whole track through a stdio buffer this large.
+constexpr size_t kWalkBuffer = 16 * 1024;
+// The walk of the whole file takes about three sevenths of what its merge takes, and the placing of
+// the segments about a hundredth. The caller's merge begins meanwhile: its share is larger by that.
+constexpr double kWalkPerMerge = 3.0 / 7.0;
+constexpr double kPlacePerMerge = 1.0 / 100.0;
 
 std::atomic<int> segmentsTakenIn{0};
 
@@ -87,19 +90,6 @@ struct Segment {
     std::vector<int> percentages;
 };
 
-// A writer for the walks, which keeps nothing.
-struct Discard {
-    FILE* file = std::fopen("/dev/null", "wb");
-    bool failed = false;
-    std::unique_ptr<QuietWriter> writer = file ? NewOwned<QuietWriter>("/dev/null", file, &failed) : nullptr;
-    ~Discard()
-    {
-        writer.reset();
-        if (file)
-            std::fclose(file);
-    }
-};
-
 int64_t MovedBefore(const std::vector<WalkState>& checkpoints, int64_t time)
 {
     auto after = std::lower_bound(checkpoints.begin(), checkpoints.end(), time,
@@ -124,6 +114,7 @@ struct MergeSegments::Plan {
 
     std::vector<Segment> segments;  // the segments after the first, one for each worker
     std::vector<std::thread> workers;
+    std::vector<std::thread> walkers;  // threads that only walk, so that the walk takes one round
     std::mutex mutex;
     std::condition_variable changed;
     int phase = 0;  // 1: aims set; 2: segments chosen
@@ -134,22 +125,22 @@ struct MergeSegments::Plan {
     // meanwhile, stops there.
     std::atomic<int64_t> firstStart{INT64_MAX};
 
-    // bufferSize: the handle's stdio buffer; a walk of a whole track reads through a large one.
-    std::unique_ptr<TrackMergeReader> NewReader(int track, MidiWriter& discard, size_t bufferSize) const
+    // A reader for a walk, which writes nothing; bufferSize: its handle's stdio buffer.
+    std::unique_ptr<TrackMergeReader> NewReader(int track, size_t bufferSize) const
     {
         auto reader = NewOwned<TrackMergeReader>(source.c_str(), nullptr, track + 1, bufferSize);
         if (!reader || !reader->File())
             return nullptr;
-        reader->WriteTo(discard, true);
+        reader->WriteNothing();
         return reader;
     }
 
     // Walks the tracks no other thread has taken, at most most of them.
-    void WalkTracks(Discard& discard, int most = INT_MAX);
+    void WalkTracks(int most = INT_MAX);
     // Under the lock, once a thread is done walking: the last one sets the aims.
     void Walked();
     void SetAims();
-    bool Place(Segment& segment, Discard& discard);
+    bool Place(Segment& segment);
     void ChooseSegments();
     void MergeSegment(Segment& segment);
     void Work(Segment& segment);
@@ -185,15 +176,14 @@ bool Matches(const MergeRun& run, const MidiWriter& writer, const SegmentStart& 
 
 }  // namespace
 
-void MergeSegments::Plan::WalkTracks(Discard& discard, int most)
+void MergeSegments::Plan::WalkTracks(int most)
 {
     try {
         for (int k; most > 0 && (k = nextTrack++) < trackCount;) {
             if (firsts[k].finished)
                 continue;
             --most;
-            std::unique_ptr<TrackMergeReader> reader =
-                discard.writer ? NewReader(k, *discard.writer, BufferedSource::kBufferSize) : nullptr;
+            std::unique_ptr<TrackMergeReader> reader = NewReader(k, kWalkBuffer);
             if (walkFailed || !reader) {
                 walkFailed = true;
                 return;
@@ -210,7 +200,7 @@ void MergeSegments::Plan::WalkTracks(Discard& discard, int most)
 void MergeSegments::Plan::Walked()
 {
     // The caller's merge walks a track too, before it begins.
-    if (++walked == static_cast<int>(workers.size()) + 1) {
+    if (++walked == static_cast<int>(workers.size() + walkers.size()) + 1) {
         if (!walkFailed)
             SetAims();
         phase = 1;
@@ -231,10 +221,13 @@ void MergeSegments::Plan::SetAims()
             latest = std::max(latest, points.back().time);
         }
     }
-    const auto others = static_cast<int64_t>(segments.size());
-    const int64_t first = std::min(total / (others + 1) / 7 * kFirstShareSevenths, total / 2);
+    const auto others = static_cast<double>(segments.size());
+    const auto walking = static_cast<double>(workers.size() + walkers.size() + 1);
+    const double headStart = kWalkPerMerge / walking + kPlacePerMerge;
+    const double each = (1 - headStart) / (others + 1);
     for (size_t i = 0; i < segments.size(); ++i) {
-        const int64_t share = first + (total - first) / others * static_cast<int64_t>(i);
+        const auto share =
+            static_cast<int64_t>((headStart + each * static_cast<double>(i + 1)) * static_cast<double>(total));
         int64_t low = 0;
         int64_t high = latest;
         while (low < high) {
@@ -252,9 +245,9 @@ void MergeSegments::Plan::SetAims()
 }
 
 // Walks every track from its checkpoint before the aim to the segment's start.
-bool MergeSegments::Plan::Place(Segment& segment, Discard& discard)
+bool MergeSegments::Plan::Place(Segment& segment)
 {
-    if (walkFailed || !discard.writer)
+    if (walkFailed)
         return false;
     std::vector<std::unique_ptr<TrackWalk>> walks(static_cast<size_t>(trackCount));
     int64_t time = segment.aim;
@@ -265,7 +258,7 @@ bool MergeSegments::Plan::Place(Segment& segment, Discard& discard)
         size_t from = 0;
         while (from + 1 < points.size() && points[from + 1].time < time && !points[from + 1].finished)
             ++from;
-        std::unique_ptr<TrackMergeReader> reader = NewReader(k, *discard.writer, readBuffer);
+        std::unique_ptr<TrackMergeReader> reader = NewReader(k, readBuffer);
         if (!reader)
             return false;
         walks[k] = std::make_unique<TrackWalk>(std::move(reader), trackEnd[k], points[from]);
@@ -376,21 +369,16 @@ void MergeSegments::Plan::MergeSegment(Segment& segment)
 
 void MergeSegments::Plan::Work(Segment& segment)
 {
-    std::unique_lock<std::mutex> lock(mutex, std::defer_lock);
-    {
-        // Gone before the segment's own writer comes: the readers then write to that.
-        Discard discard;
-        WalkTracks(discard);
-        lock.lock();
-        Walked();
-        if (!WaitFor(lock, [&] { return phase >= 1; }))
-            return;
-        lock.unlock();
-        try {
-            segment.placed = Place(segment, discard);
-        } catch (const std::bad_alloc&) {
-            segment.placed = false;
-        }
+    WalkTracks();
+    std::unique_lock<std::mutex> lock(mutex);
+    Walked();
+    if (!WaitFor(lock, [&] { return phase >= 1; }))
+        return;
+    lock.unlock();
+    try {
+        segment.placed = Place(segment);
+    } catch (const std::bad_alloc&) {
+        segment.placed = false;
     }
     lock.lock();
     if (++placed == static_cast<int>(workers.size())) {
@@ -422,6 +410,8 @@ MergeSegments::~MergeSegments()
     m_plan->changed.notify_all();
     for (std::thread& worker : m_plan->workers)
         worker.join();
+    for (std::thread& walker : m_plan->walkers)
+        walker.join();
     for (Segment& segment : m_plan->segments)
         if (segment.spill)
             std::fclose(segment.spill);
@@ -459,6 +449,7 @@ std::unique_ptr<MergeSegments> MergeSegments::Start(const char* sourcePath, cons
         plan->checkpoints.resize(static_cast<size_t>(m.trackCount));
         plan->segments.resize(static_cast<size_t>(count - 1));
         plan->workers.reserve(plan->segments.size());
+        plan->walkers.reserve(static_cast<size_t>(std::max(m.trackCount, 1)));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -474,7 +465,21 @@ std::unique_ptr<MergeSegments> MergeSegments::Start(const char* sourcePath, cons
             break;
         started.workers.push_back(std::move(worker));
     }
-    // The segments without a worker are never placed, hence never used.
+    // The segments without a worker are never placed, hence never used. Each thread walks a track
+    // at a time; with a thread for every track the walk takes one round.
+    const int tracks = static_cast<int>(std::count_if(started.firsts.begin(), started.firsts.end(),
+                                                      [](const WalkState& first) { return !first.finished; }));
+    const int walkersWanted = std::min(tracks, ConverterCores()) - 1 - static_cast<int>(started.workers.size());
+    for (int count = 0; count < walkersWanted && !started.workers.empty(); ++count) {
+        std::thread walker = ThreadWithoutSignals([&started] {
+            started.WalkTracks();
+            std::lock_guard<std::mutex> lock(started.mutex);
+            started.Walked();
+        });
+        if (!walker.joinable())
+            break;
+        started.walkers.push_back(std::move(walker));
+    }
     return segments;
 }
 
@@ -491,11 +496,9 @@ Step MergeSegments::Merge(std::unique_ptr<MergeRun>& run, MidiWriter& writer, Pe
 {
     Plan& plan = *m_plan;
     const bool anyWorker = !plan.workers.empty();
-    if (anyWorker) {
-        // One track fewer for the others to walk: with as many tracks as threads, one round fewer.
-        Discard discard;
-        plan.WalkTracks(discard, 1);
-    }
+    // One track fewer for the others to walk: with as many tracks as threads, one round fewer.
+    if (anyWorker)
+        plan.WalkTracks(1);
     std::unique_lock<std::mutex> lock(plan.mutex);
     if (anyWorker)
         plan.Walked();

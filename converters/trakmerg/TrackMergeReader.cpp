@@ -25,9 +25,10 @@ TrackMergeReader::TrackMergeReader(const char* sourcePath, FILE* file, int numbe
 
 void TrackMergeReader::Error(const char* message)
 {
-    if (!m_quiet)
+    if (m_quiet)
+        m_stopped = true;
+    else
         std::printf("error: %s\n", message);
-    m_stopped = m_quiet;
     abort = true;
 }
 
@@ -44,6 +45,7 @@ void TrackMergeReader::Warning(const char* message)
 void TrackMergeReader::WriteTo(MidiWriter& output, bool quiet)
 {
     m_output = &output;
+    m_writes = true;
     m_quiet = quiet;
 }
 
@@ -55,25 +57,36 @@ void TrackMergeReader::StandAt(const Place& place)
     varLenSize = place.varLenSize;
 }
 
-MidiWriter& TrackMergeReader::Output()
+void TrackMergeReader::WriteNothing()
 {
-    return m_output ? *m_output : *mergeState.writer;
+    m_quiet = true;
+    m_writes = false;
+}
+
+MidiWriter* TrackMergeReader::Output()
+{
+    if (!m_writes)
+        return nullptr;
+    return m_output ? m_output : mergeState.writer.get();
 }
 
 void TrackMergeReader::OnMetaInFile(int type, FILE* file, int offset, unsigned length)
 {
-    Output().WriteMetaFromFile(type, file, offset, length);
+    if (MidiWriter* output = Output())
+        output->WriteMetaFromFile(type, file, offset, length);
 }
 
 void TrackMergeReader::OnMetaEvent(int type, unsigned length, const unsigned char* data)
 {
-    if (type != MidiBytes::kMetaEndOfTrack)
-        Output().WriteMeta(type, length, data);
+    MidiWriter* output = Output();
+    if (output && type != MidiBytes::kMetaEndOfTrack)
+        output->WriteMeta(type, length, data);
 }
 
 void TrackMergeReader::OnProgramChange(int channel, int program)
 {
-    Output().WriteProgramChange(channel, program);
+    if (MidiWriter* output = Output())
+        output->WriteProgramChange(channel, program);
     if (!m_keepsRecords)
         return;
     channelStates[channel].program = trackState.program = program;
@@ -82,7 +95,8 @@ void TrackMergeReader::OnProgramChange(int channel, int program)
 
 void TrackMergeReader::OnController(int channel, int controller, int value)
 {
-    Output().WriteController(channel, controller, value);
+    if (MidiWriter* output = Output())
+        output->WriteController(channel, controller, value);
     // Controller numbers come as read, up to 255; only 0 to 127 have a record.
     if (m_keepsRecords && controller < ChannelState::kNumbers) {
         channelStates[channel].controllers[controller] = trackState.controllers[controller] = value;
@@ -95,17 +109,20 @@ void TrackMergeReader::OnNoteOn(int channel, int note, int velocity)
 {
     if (mergeState.exact)
         Refresh(channel);
-    Output().WriteNoteOn(channel, note, velocity);
+    if (MidiWriter* output = Output())
+        output->WriteNoteOn(channel, note, velocity);
 }
 
 void TrackMergeReader::OnNoteOff(int channel, int note, int velocity)
 {
-    Output().WriteNoteOff(channel, note, velocity);
+    if (MidiWriter* output = Output())
+        output->WriteNoteOff(channel, note, velocity);
 }
 
 void TrackMergeReader::OnPitchBend(int channel, int value)
 {
-    Output().WritePitchBend(channel, value);
+    if (MidiWriter* output = Output())
+        output->WritePitchBend(channel, value);
     if (!m_keepsRecords)
         return;
     channelStates[channel].pitchBend = trackState.pitchBend = value;
@@ -114,7 +131,8 @@ void TrackMergeReader::OnPitchBend(int channel, int value)
 
 void TrackMergeReader::OnPolyPressure(int channel, int note, int value)
 {
-    Output().WritePolyPressure(channel, note, value);
+    if (MidiWriter* output = Output())
+        output->WritePolyPressure(channel, note, value);
     if (m_keepsRecords && note < ChannelState::kNumbers) {
         channelStates[channel].polyPressure[note] = trackState.polyPressure[note] = value;
         m_setPolyPressures.Add(note);
@@ -124,7 +142,8 @@ void TrackMergeReader::OnPolyPressure(int channel, int note, int value)
 
 void TrackMergeReader::OnChannelPressure(int channel, int value)
 {
-    Output().WriteChannelPressure(channel, value);
+    if (MidiWriter* output = Output())
+        output->WriteChannelPressure(channel, value);
     if (!m_keepsRecords)
         return;
     channelStates[channel].channelPressure = trackState.channelPressure = value;
@@ -133,52 +152,62 @@ void TrackMergeReader::OnChannelPressure(int channel, int value)
 
 void TrackMergeReader::OnSongPosition(int value)
 {
-    Output().WriteSongPosition(value);
+    if (MidiWriter* output = Output())
+        output->WriteSongPosition(value);
 }
 
 void TrackMergeReader::OnSongSelect(int song)
 {
-    Output().WriteSongSelect(song);
+    if (MidiWriter* output = Output())
+        output->WriteSongSelect(song);
 }
 
 void TrackMergeReader::OnTuneRequest()
 {
-    Output().WriteTuneRequest();
+    if (MidiWriter* output = Output())
+        output->WriteTuneRequest();
 }
 
 void TrackMergeReader::OnClock()
 {
-    Output().WriteClock();
+    if (MidiWriter* output = Output())
+        output->WriteClock();
 }
 
 void TrackMergeReader::OnStart()
 {
-    Output().WriteStart();
+    if (MidiWriter* output = Output())
+        output->WriteStart();
 }
 
 void TrackMergeReader::OnContinue()
 {
-    Output().WriteContinue();
+    if (MidiWriter* output = Output())
+        output->WriteContinue();
 }
 
 void TrackMergeReader::OnStop()
 {
-    Output().WriteStop();
+    if (MidiWriter* output = Output())
+        output->WriteStop();
 }
 
 void TrackMergeReader::OnActiveSensing()
 {
-    Output().WriteActiveSensing();
+    if (MidiWriter* output = Output())
+        output->WriteActiveSensing();
 }
 
 void TrackMergeReader::OnSysexInFile(FILE* file, int offset, unsigned length)
 {
-    Output().WriteSysexFromFile(file, offset, length);
+    if (MidiWriter* output = Output())
+        output->WriteSysexFromFile(file, offset, length);
 }
 
 void TrackMergeReader::OnSysex(unsigned length, const unsigned char* data)
 {
-    Output().WriteSysex(length, data);
+    if (MidiWriter* output = Output())
+        output->WriteSysex(length, data);
 }
 
 // This track has set a value on channel, in both records. Where the two were in step they stay so;

@@ -66,6 +66,8 @@ public:
     // The events this reader delivers go to output from now on (until then, to the merge's writer).
     // A quiet reader prints nothing: a message it would print stops it instead, and Stopped() tells.
     void WriteTo(MidiWriter& output, bool quiet);
+    // Quiet, and its events go nowhere: for a walk ahead of the merge.
+    void WriteNothing();
     bool Stopped() const { return m_stopped; }
 
     // Where the reader stands between two events, with what reading on from there takes; a reader
@@ -83,7 +85,8 @@ public:
     ChannelState trackState;
 
 private:
-    MidiWriter& Output();
+    // Where the events go; null for none.
+    MidiWriter* Output();
 
     static constexpr int kNoChannel = -1;
 
@@ -102,6 +105,7 @@ private:
     // Only -exact reads the records, and only a merge of one run keeps them.
     const bool m_keepsRecords;
     MidiWriter* m_output = nullptr;
+    bool m_writes = true;
     bool m_quiet = false;
     bool m_stopped = false;
 };
