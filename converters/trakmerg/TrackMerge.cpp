@@ -3,15 +3,12 @@
 #include "converters/trakmerg/TrackMerge.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "converters/common/AtomicOutput.h"
-#include "converters/common/ConverterProgress.h"
 #include "converters/common/ConverterReports.h"
 #include "converters/common/NewOwned.h"
 #include "converters/trakmerg/MergeRun.h"
@@ -19,7 +16,6 @@
 #include "converters/trakmerg/TrackMergeReader.h"
 #include "converters/trakmerg/TrackMergeScanner.h"
 #include "converters/trakmerg/TrackMergeState.h"
-#include "engine/MidiBytes.h"
 #include "engine/MidiWriter.h"
 
 namespace {
