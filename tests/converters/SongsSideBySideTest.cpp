@@ -12,6 +12,7 @@
 #include "converters/ConverterEntries.h"
 #include "converters/songsplt/SongsSideBySide.h"
 #include "tests/converters/EventBytes.h"
+#include "tests/converters/SmfChunks.h"
 #include "tests/support/Dice.h"
 #include "tests/support/SmfBuilder.h"
 #include "tests/support/TempDir.h"
@@ -38,15 +39,6 @@ Bytes RandomSong(Dice& dice, int events)
         song = Concat({song, Event(delta, message)});
     }
     return Concat({song, EndOfTrack(static_cast<uint32_t>(dice.Roll(100)))});
-}
-
-Bytes FormatTwo(const std::vector<Bytes>& songs)
-{
-    SmfBuilder smf;
-    smf.Header(2, -1, 96);
-    for (const Bytes& song : songs)
-        smf.Track(song);
-    return smf.Build();
 }
 
 struct SideCase {
