@@ -308,6 +308,12 @@ bool AtomicOutput::CreateTemporary(const struct stat* replaced, WriteBehindLende
     return Fail(EEXIST);
 }
 
+void AtomicOutput::WriteAtOnce()
+{
+    if (m_stream)
+        m_stream->behindTried = true;
+}
+
 bool AtomicOutput::Close()
 {
     if (!m_file)

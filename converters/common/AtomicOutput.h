@@ -41,6 +41,10 @@ public:
     // The system's error number of the last failure; 0 when nothing failed.
     int ErrorNumber() const { return m_errorNumber; }
 
+    // Before the first byte: every byte is written at once, by no write-behind (an output written
+    // on a thread of its own, beside others).
+    void WriteAtOnce();
+
     // Flushes and closes: the temporary holds every byte, still under its own name.
     bool Close();
     // Close, sync the bytes to the disk, then give the temporary the final path: by a rename that

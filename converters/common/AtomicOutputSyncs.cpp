@@ -15,16 +15,18 @@ void AtomicOutputSyncs::Closed(AtomicOutput& output)
 {
     if (output.m_direct || output.m_temporaryPath.empty() || output.m_size < kLongOutput)
         return;
+    // Outputs closed on several threads at once come in one at a time.
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_started)
         Start();
     if (!m_thread.joinable())
         return;
     try {
-        std::lock_guard<std::mutex> lock(m_mutex);
         m_waiting.push_back(&output);
     } catch (const std::bad_alloc&) {
         return;  // synced at the commit
     }
+    lock.unlock();
     m_changed.notify_all();
 }
 

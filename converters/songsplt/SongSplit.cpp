@@ -1,9 +1,12 @@
 // songsplt: writes each song (track) of a format 2 file into a format 0 file of its own.
+#include <optional>
+
 #include "converters/ConverterEntries.h"
 #include "converters/common/ConverterOptions.h"
 #include "converters/common/ConverterReports.h"
 #include "converters/common/NewOwned.h"
 #include "converters/songsplt/SongSplitReader.h"
+#include "converters/songsplt/SongsSideBySide.h"
 
 namespace {
 
@@ -25,6 +28,8 @@ const ConverterTool kSongsplt{
 
 int Split(const char* source)
 {
+    if (std::optional<int> result = SplitSongsSideBySide(source))
+        return *result;
     SongSplitReader reader(source);
     if (!reader.File()) {
         ReportOpenFailure(source);

@@ -17,6 +17,20 @@ std::string SongOutputName(int trackNumber)
     return SongFileName(songSplitRun.outputPrefix, trackNumber);
 }
 
+void BeginSongFile(MidiWriter& output, int division)
+{
+    output.WriteHeader(0, 1, division);
+    output.BeginTrack();
+    output.WriteTempo(MidiReader::kDefaultTempo);
+}
+
+void TellSongProgress(int percent)
+{
+    ReportConverterProgress(percent);
+    if (!songSplitRun.quiet)
+        std::fprintf(stderr, "%-3d%%\r", percent);
+}
+
 SongSplitReader::SongSplitReader(const char* path) : BlockCopier(path, nullptr) {}
 
 void SongSplitReader::CloseOutput()
@@ -97,9 +111,7 @@ void SongSplitReader::OnTrackStart(int number, uint32_t, int)
     }
     songSplitRun.outputs.push_back(std::move(file));
     std::fprintf(stderr, "writing %s\n", name);
-    output->WriteHeader(0, 1, division);
-    output->BeginTrack();
-    output->WriteTempo(kDefaultTempo);
+    BeginSongFile(*output, division);
     SetWriter(output);
 }
 
@@ -112,7 +124,5 @@ void SongSplitReader::OnTrackEnd(int)
 
 void SongSplitReader::OnProgress(int percent)
 {
-    ReportConverterProgress(percent);
-    if (!songSplitRun.quiet)
-        std::fprintf(stderr, "%-3d%%\r", percent);
+    TellSongProgress(percent);
 }

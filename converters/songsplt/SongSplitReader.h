@@ -30,6 +30,11 @@ extern SongSplitRun songSplitRun;
 
 // "<prefix><track number>.mid"
 std::string SongOutputName(int trackNumber);
+// What every song file starts with: a header of format 0 with one track, its track begun, and a
+// tempo of 500000.
+void BeginSongFile(MidiWriter& output, int division);
+// A percentage read: to the observer, and on standard error unless quiet.
+void TellSongProgress(int percent);
 
 // A copier whose writer is the output of the track being read: each output starts with a header of
 // format 0 with one track and a tempo of 500000, then holds every event of its track. Final, so that

@@ -17,8 +17,8 @@
 
 #include "converters/ConverterEntries.h"
 #include "converters/common/NewOwned.h"
+#include "converters/common/QuietWriter.h"
 #include "converters/common/ThreadWithoutSignals.h"
-#include "converters/trakmerg/QuietWriter.h"
 #include "converters/trakmerg/TrackMergeState.h"
 #include "converters/trakmerg/TrackWalk.h"
 

@@ -57,3 +57,13 @@ inline SmfChunks ReadChunks(const std::string& path)
 {
     return SplitChunks(SmfBuilder::ReadFileBytes(path));
 }
+
+// The format 2 file of these songs' track bodies, at 96 ticks a quarter note.
+inline Bytes FormatTwo(const std::vector<Bytes>& songs)
+{
+    SmfBuilder smf;
+    smf.Header(2, -1, 96);
+    for (const Bytes& song : songs)
+        smf.Track(song);
+    return smf.Build();
+}

@@ -23,15 +23,6 @@ const std::vector<Bytes> kSongs = {
     Concat({Event(0, {0xFF, 0x03, 0x01, 'c'}), EndOfTrack(0)}),
 };
 
-Bytes FormatTwo(const std::vector<Bytes>& songs)
-{
-    SmfBuilder smf;
-    smf.Header(2, -1, 96);
-    for (const Bytes& song : songs)
-        smf.Track(song);
-    return smf.Build();
-}
-
 // An output as it should be: format 0, one track, the fixed tempo, then the song's own events.
 Bytes SongFile(const Bytes& song)
 {

@@ -1,6 +1,7 @@
-// A writer for the work of a segment of the merge, whose turn comes later: it prints nothing. What
-// it would report (a failed write, a huge pause) only marks it failed, and the merge of one piece
-// then does that work again and reports it in its turn.
+// A writer for work done beside the conversion's own, whose turn to be told comes later (a segment
+// of trakmerg's merge, a song of songsplt's copied side by side): it prints nothing. What it would
+// report (a failed write, a huge pause) only marks it failed, and the conversion then does that work
+// again its own way and reports it in its turn.
 #pragma once
 
 #include "engine/MidiWriter.h"
