@@ -308,6 +308,12 @@ bool AtomicOutput::CreateTemporary(const struct stat* replaced, WriteBehindLende
     return Fail(EEXIST);
 }
 
+std::string AtomicOutput::Folder() const
+{
+    const std::string folder = FolderOf(Path());
+    return folder.empty() ? "." : folder;
+}
+
 void AtomicOutput::WriteAtOnce()
 {
     if (m_stream)

@@ -36,6 +36,8 @@ public:
     FILE* File() const { return m_file; }
     // Where the bytes go: the temporary, or the final path when it is written directly.
     const std::string& Path() const { return m_direct ? m_finalPath : m_temporaryPath; }
+    // The folder of Path(): "." for the current one.
+    std::string Folder() const;
     // The path as given, for reports; Commit puts the bytes under it (or under the file it links to).
     const std::string& FinalPath() const { return m_finalPath; }
     // The system's error number of the last failure; 0 when nothing failed.

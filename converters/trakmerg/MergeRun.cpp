@@ -110,24 +110,23 @@ void WriteBatch(MergeRun& run, MidiWriter& writer, int count, PercentageReport& 
     run.bytesDone = done;
 }
 
-// Writes the track's next event and moves it on to the one after it; done: the track has no more.
-// moved: the bytes the track moved on by that count towards the percentage.
-Step MergeEvent(TrackCursor& track, bool& done, int& moved)
+}  // namespace
+
+Step TakeTurn(TrackMergeReader& reader, int end, int64_t& time, bool& done, int& moved)
 {
-    TrackMergeReader& reader = *track.reader;
     const int start = reader.position;
-    if (reader.ReadEvent(track.end) <= 0 || reader.Stopped())
+    if (reader.ReadEvent(end) <= 0 || reader.Stopped())
         return Step::DamagedEvent;
-    done = reader.position >= track.end;
+    done = reader.position >= end;
     moved = 0;
     if (done)
         return Step::Merged;
     const unsigned delta = reader.ReadVarLen();
-    track.time += delta;
+    time += delta;
     const int next = reader.position;
     moved = next - start;
     // An end-of-track with a zero delta adds no time: finishing the track here spares a turn.
-    if (next + 3 <= track.end) {
+    if (next + 3 <= end) {
         const unsigned char* bytes = reader.Get(3);
         if (!bytes)
             return Step::LookAheadFailed;
@@ -137,8 +136,6 @@ Step MergeEvent(TrackCursor& track, bool& done, int& moved)
     }
     return Step::Merged;
 }
-
-}  // namespace
 
 void PercentageReport::Tell(int percent)
 {
@@ -239,7 +236,7 @@ Step MergeUntil(MergeRun& run, MidiWriter& writer, PercentageReport& percentage,
         run.lastTime = track.time;
         bool done = false;
         int moved = 0;
-        Step step = MergeEvent(track, done, moved);
+        Step step = TakeTurn(*track.reader, track.end, track.time, done, moved);
         if (step != Step::Merged)
             return step;
         run.bytesDone += moved;

@@ -76,6 +76,11 @@ struct MergeRun {
     void DropReader(TrackCursor& track);
 };
 
+// A turn the general way: the reader's next event, read and delivered to its output, then the delta
+// after it, by which time moves on. done: the track has no more; moved: the bytes the track moved on
+// by that count towards the percentage.
+Step TakeTurn(TrackMergeReader& reader, int end, int64_t& time, bool& done, int& moved);
+
 // Merges the run's events before limit into writer, the percentage checked before each. Stops with
 // every pending track's next event at limit or later, none of them decoded ahead. When later is
 // given, the limit becomes what it holds from the turn it is set on (below INT64_MAX).

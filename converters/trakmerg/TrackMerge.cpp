@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <string>
 
 #include "converters/common/AtomicOutput.h"
 #include "converters/common/ConverterReports.h"
@@ -91,17 +90,9 @@ bool PrepareSource(const char* sourcePath)
     return PlaceTrackReaders(sourcePath);
 }
 
-// The folder of path, for the merge's spill files.
-std::string FolderOf(const char* path)
-{
-    const std::string name = path;
-    const size_t slash = name.rfind('/');
-    return slash == std::string::npos ? std::string(".") : name.substr(0, slash + 1);
-}
-
 // The merge proper, once the output is open: every event of every track into the one output track,
 // in segments side by side when the merge is long.
-Step MergeAll(const char* sourcePath, const char* destinationPath)
+Step MergeAll(const char* sourcePath, const AtomicOutput& output)
 {
     TrackMergeState& m = mergeState;
     MidiWriter& writer = *m.writer;
@@ -120,7 +111,7 @@ Step MergeAll(const char* sourcePath, const char* destinationPath)
     run->Start(!m.exact);
     trackmerg::PercentageReport percentage;
     std::unique_ptr<trackmerg::MergeSegments> segments =
-        trackmerg::MergeSegments::Start(sourcePath, FolderOf(destinationPath).c_str(), *run);
+        trackmerg::MergeSegments::Start(sourcePath, output.Folder().c_str(), *run);
     if (segments)
         return segments->Merge(run, writer, percentage);
     return trackmerg::MergeUntil(*run, writer, percentage, INT64_MAX);
@@ -148,7 +139,7 @@ int MergeTracks(const char* sourcePath, const char* destinationPath)
         return 1;
     }
 
-    Step outcome = MergeAll(sourcePath, destinationPath);
+    Step outcome = MergeAll(sourcePath, output);
     if (outcome == Step::LookAheadFailed) {
         m.Release();
         return 1;

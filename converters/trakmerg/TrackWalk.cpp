@@ -1,9 +1,8 @@
 // TrackWalk: a track's turns as MergeUntil takes them, decoded ahead where it can, else one at a
-// time as MergeEvent reads them.
+// time as TakeTurn takes them.
 #include "converters/trakmerg/TrackWalk.h"
 
-#include <cstring>
-
+#include "converters/trakmerg/MergeRun.h"
 #include "converters/trakmerg/TrackMergeReaderRun.h"
 #include "engine/MidiBytes.h"
 
@@ -65,7 +64,7 @@ bool TrackWalk::WalkTo(int64_t limit, std::vector<WalkState>* checkpoints, int s
     return true;
 }
 
-// MergeEvent's turn, with the end of track told apart: it writes nothing.
+// The merge's turn the general way, with the end of track told apart: it writes nothing.
 bool TrackWalk::TakeGeneralTurn()
 {
     TrackMergeReader& reader = *m_reader;
@@ -76,34 +75,20 @@ bool TrackWalk::TakeGeneralTurn()
         return false;
     const bool endOfTrack = head[0] == MidiBytes::kMeta && head[1] == MidiBytes::kMetaEndOfTrack;
     reader.Seek(start);
-    if (reader.ReadEvent(m_end) <= 0 || reader.Stopped())
+    const int64_t time = state.time;
+    bool done = false;
+    int moved = 0;
+    if (TakeTurn(reader, m_end, state.time, done, moved) != Step::Merged || reader.abort)
         return false;
-    state.lastTurn = state.time;
+    state.lastTurn = time;
     if (!endOfTrack) {
-        state.lastWritten = state.time;
+        state.lastWritten = time;
         state.writtenStatus = kUnknownStatus;
     }
-    if (reader.position >= m_end) {
-        state.finished = true;
-        return true;
-    }
-    if (endOfTrack)
-        return false;  // bytes after the end of the track
-    const unsigned delta = reader.ReadVarLen();
-    if (reader.abort)
-        return false;
-    state.time += delta;
-    const int next = reader.position;
-    state.moved += next - start;
-    if (next + 3 <= m_end) {
-        const unsigned char* bytes = reader.Get(3);
-        if (!bytes)
-            return false;
-        reader.Seek(next);
-        const auto& endOfTrackBytes = TrackMergeReader::kEndOfTrack;
-        state.finished = std::memcmp(bytes, endOfTrackBytes, sizeof endOfTrackBytes) == 0 && delta == 0;
-    }
-    return true;
+    state.moved += moved;
+    state.finished = done;
+    // Bytes after the end of the track are left to the merge.
+    return done || !endOfTrack;
 }
 
 }  // namespace trackmerg
